@@ -1,0 +1,8 @@
+#include "app/startup.h"
+#include "platform/application.h"
+
+int main(int argc, char **argv)
+{
+    TZelvarApplication app(argc, argv);
+    return RunZelvar();
+}

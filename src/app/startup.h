@@ -1,0 +1,6 @@
+#pragma once
+
+// Program start in its fixed order: regional formats, preview window and
+// cursors, then the main window and the About window; runs the message loop
+// until the main window closes and returns the exit code.
+int RunZelvar();

@@ -1,0 +1,80 @@
+#include "platform/paths.h"
+
+#include "platform/application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <unistd.h>
+
+namespace {
+
+QString withSlash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString envOrHome(const char *var, const char *homeSuffix)
+{
+    const QString v = qEnvironmentVariable(var);
+    if (!v.isEmpty() && QDir::isAbsolutePath(v))
+        return QDir::cleanPath(v);
+    const QString home = QDir::homePath();
+    if (home.isEmpty())
+        return {};
+    return QDir::cleanPath(home + QLatin1String(homeSuffix));
+}
+
+} // namespace
+
+bool IsWritableDir(const QString &dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    return QFileInfo(dir).isDir() && ::access(path.constData(), W_OK | X_OK) == 0;
+}
+
+QString SettingsDir()
+{
+    const QString exeDir = Application().ExeDir();
+    if (IsWritableDir(exeDir))
+        return exeDir;
+    const QString config = envOrHome("XDG_CONFIG_HOME", "/.config");
+    const QString dir = config + QStringLiteral("/zelvar");
+    QDir().mkpath(dir);
+    return withSlash(dir);
+}
+
+QString ScratchDir()
+{
+    const QString exeDir = Application().ExeDir();
+    if (IsWritableDir(exeDir))
+        return exeDir;
+    static QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zelvar-XXXXXX"));
+    return tmp.isValid() ? withSlash(tmp.path()) : withSlash(QDir::tempPath());
+}
+
+QString GetWindowsDir()
+{
+    return envOrHome("XDG_DATA_HOME", "/.local/share");
+}
+
+QString FontsSubdir()
+{
+    return QStringLiteral("fonts");
+}
+
+QString UserFontsDir()
+{
+    const QString base = GetWindowsDir();
+    if (base.isEmpty())
+        return {};
+    const QString dir = base + QLatin1Char('/') + FontsSubdir();
+    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
+        return {};
+    return dir;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCursor>
+#include <QHash>
+#include <QSize>
+
+class QWidget;
+
+// Screen cursor numbers: the class library's stock ones are negative,
+// the program registers its own (11 hand, 12 zoom).
+enum TCursor : int { crDefault = 0, crHourGlass = -11, crHand = 11, crZoom = 12 };
+
+// The screen object: size, active form, the cursor list and the screen cursor.
+class TScreen final
+{
+public:
+    static TScreen &instance();
+
+    // Primary screen size in pixels; tests may fix it.
+    int Width() const;
+    int Height() const;
+    void SetSizeOverride(const QSize &size) { sizeOverride_ = size; }
+
+    // The active top-level window of the program, or null.
+    QWidget *ActiveForm() const;
+    void SetActiveFormOverride(QWidget *form, bool use) { activeOverride_ = form; useActiveOverride_ = use; }
+
+    // Cursor list by number.
+    void SetCursorShape(int id, const QCursor &cursor) { cursors_.insert(id, cursor); }
+    QCursor CursorShape(int id) const;
+    bool HasCursor(int id) const { return cursors_.contains(id); }
+
+    // The screen cursor over the whole program: crDefault, crHourGlass or a registered number.
+    int Cursor() const { return cursor_; }
+    void SetCursor(int id);
+
+private:
+    TScreen() = default;
+    QSize sizeOverride_;
+    QWidget *activeOverride_ = nullptr;
+    bool useActiveOverride_ = false;
+    QHash<int, QCursor> cursors_;
+    int cursor_ = crDefault;
+};
+
+inline TScreen &Screen() { return TScreen::instance(); }

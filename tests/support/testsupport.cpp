@@ -1,0 +1,66 @@
+#include "support/testsupport.h"
+
+#include "platform/application.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+TestSandbox::TestSandbox()
+{
+    hadData_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    oldData_ = qgetenv("XDG_DATA_HOME");
+    oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+    oldExe_ = Application().ExeName();
+    QDir root(dir_.path());
+    root.mkpath(QStringLiteral("bin"));
+    root.mkpath(QStringLiteral("data"));
+    root.mkpath(QStringLiteral("config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path() + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + QStringLiteral("/config")));
+    Application().SetExeName(dir_.path() + QStringLiteral("/bin/zelvar"));
+}
+
+TestSandbox::~TestSandbox()
+{
+    if (hadData_) qputenv("XDG_DATA_HOME", oldData_); else qunsetenv("XDG_DATA_HOME");
+    if (hadConfig_) qputenv("XDG_CONFIG_HOME", oldConfig_); else qunsetenv("XDG_CONFIG_HOME");
+    Application().SetExeName(oldExe_);
+    // Make everything removable again (tests make read-only directories).
+    QDirIterator it(dir_.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::setPermissions(it.next(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString TestSandbox::file(const QString &name) const
+{
+    return dir_.path() + QLatin1Char('/') + name;
+}
+
+QString TestSandbox::exeDir() const
+{
+    return dir_.path() + QStringLiteral("/bin/");
+}
+
+QString TestSandbox::write(const QString &name, const QByteArray &bytes) const
+{
+    const QString p = file(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+    return p;
+}
+
+QString SystemFontFile(const QString &fileName)
+{
+    static const char *roots[] = {"/usr/share/fonts/truetype", "/usr/share/fonts"};
+    for (const char *root : roots) {
+        QDirIterator it(QString::fromLatin1(root), {fileName}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            return it.next();
+    }
+    return {};
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh temporary directory for one test, removed at the end. It also
+// points the program's directories there: the executable's directory
+// (settings, Temp.FOT, help) and the user's data and config directories
+// (font directory), so that no test touches the real ones.
+class TestSandbox
+{
+public:
+    TestSandbox();
+    ~TestSandbox();
+    TestSandbox(const TestSandbox &) = delete;
+    TestSandbox &operator=(const TestSandbox &) = delete;
+
+    QString path() const { return dir_.path(); }
+    // path() + "/" + name
+    QString file(const QString &name) const;
+    // The executable's stand-in directory (with trailing "/").
+    QString exeDir() const;
+    // Writes bytes to a file below path(); creates parent directories.
+    QString write(const QString &name, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldData_, oldConfig_;
+    bool hadData_, hadConfig_;
+    QString oldExe_;
+};
+
+// Path of a font file the setup installs (DejaVu, Liberation); empty when missing.
+QString SystemFontFile(const QString &fileName);
