@@ -201,6 +201,9 @@ void TQvDialogForm::SetDefaultButton(QPushButton *button)
 void TQvDialogForm::SetClientSizeAndPlace(int width, int height)
 {
     setFixedSize(width, height);
+    // The platform window exists from here on, so that the outer size
+    // includes the frame where the window system tells it before showing.
+    create();
     if (CenterDialogsOverActiveForm)
         CenterOverActiveForm(this);
     else
@@ -428,11 +431,11 @@ bool ChooseFromList(const QString &caption, const QString &prompt, const QString
 
     if (form.exec() != mrOk)
         return false;
-    // The selected entry only; once the edit field holds text that is not
-    // the selected entry, nothing counts as selected.
+    // Only an index goes back, that of the entry the edit field shows:
+    // text typed over the selection selects the entry it names, or none.
     int chosen = combo->currentIndex();
-    if (chosen >= 0 && combo->itemText(chosen) != combo->currentText())
-        chosen = -1;
+    if (chosen < 0 || combo->itemText(chosen) != combo->currentText())
+        chosen = combo->currentText().isEmpty() ? -1 : combo->findText(combo->currentText());
     index = chosen;
     return true;
 }

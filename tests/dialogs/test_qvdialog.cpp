@@ -743,9 +743,15 @@ TEST_F(DialogTest, ChooseFromListCases)
              QLineEdit *edit = ComboOf(d)->lineEdit();
              edit->clear();
              QTest::keyClicks(edit, QStringLiteral("Third"));
-             QTest::mouseClick(ButtonNamed(d, "OK"), Qt::LeftButton);
+             ButtonNamed(d, "OK")->click(); // no focus change on the way
          },
          true, 2},
+        {"typed text over a selection", three, 1,
+         [](QDialog *d) {
+             QTest::keyClicks(ComboOf(d)->lineEdit(), QStringLiteral("x"));
+             ButtonNamed(d, "OK")->click();
+         },
+         true, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
