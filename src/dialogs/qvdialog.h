@@ -140,8 +140,9 @@ void CenterOverActiveForm(QWidget *control);
 // Lets the user pick one entry of items in a modal dialog with a prompt,
 // an editable drop-down list and OK / Cancel (and Help for a nonzero help
 // context). index selects the entry shown first; after OK it holds the
-// chosen entry's index (-1 for none) and the result is true. Any other end
-// gives false and leaves index unchanged.
+// index of the entry the edit field shows (-1 for none; typed text that
+// names no entry gives -1) and the result is true. Any other end gives
+// false and leaves index unchanged.
 bool ChooseFromList(const QString &caption, const QString &prompt, const QStringList &items,
                     std::int32_t &index, std::int32_t helpContext);
 
