@@ -51,25 +51,26 @@ QString resourceFileBeside(const QString &fileName)
     return {};
 }
 
-// A family name as stored in a resource file: UTF-8 (a character cut off by
-// the length limit is dropped), or for files written elsewhere the
-// single-byte code page when the bytes are no UTF-8.
-QString decodeFontName(QByteArray bytes)
+// A family name as stored in a resource file: UTF-8, or for files written
+// elsewhere the single-byte code page when the bytes are no UTF-8. When the
+// length limit cut the name (cut), a character it cut in two is dropped.
+QString decodeFontName(const QByteArray &bytes, bool cut)
 {
-    // Drop an incomplete UTF-8 sequence at the end.
-    qsizetype lead = bytes.size() - 1;
-    while (lead >= 0 && (quint8(bytes.at(lead)) & 0xC0) == 0x80)
-        --lead;
-    if (lead >= 0) {
-        const quint8 c = quint8(bytes.at(lead));
-        const qsizetype need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (c >= 0xC0 && bytes.size() - lead < need)
-            bytes.truncate(lead);
-    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
+    if (cut) {
+        qsizetype lead = bytes.size() - 1;
+        while (lead > 0 && (quint8(bytes.at(lead)) & 0xC0) == 0x80 && bytes.size() - lead < 4)
+            --lead;
+        if (lead >= 0 && quint8(bytes.at(lead)) >= 0xC0) {
+            QStringDecoder head(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text = head.decode(bytes.left(lead));
+            if (!head.hasError())
+                return text;
+        }
+    }
     return QString::fromLatin1(bytes);
 }
 
@@ -152,7 +153,8 @@ QString TFontLoader::ExtractFontName(const QString &fotFileName)
         qsizetype end = start;
         while (end < data.size() && end - start < MaxFontNameBytes && data.at(end) != '\0')
             ++end;
-        return decodeFontName(data.mid(start, end - start));
+        const bool cut = end == data.size() || data.at(end) != '\0';
+        return decodeFontName(data.mid(start, end - start), cut);
     }
     ShowErrorBox(LoadStr(2000));
     return {};
