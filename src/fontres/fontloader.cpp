@@ -1,0 +1,246 @@
+#include "fontres/fontloader.h"
+
+#include "dialogs/qvdialog.h"
+#include "platform/fileread.h"
+#include "platform/fontresources.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "util/fileutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr qint64 FotScanBytes = 1024;
+constexpr int MaxFontNameBytes = 33;
+const QByteArray FotMarker("FONTRES:");
+
+// The extension of a path: from the last full stop of its file name on, or empty.
+QString extensionOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// The directory part of a path with its trailing separator ("" for a bare name).
+QString directoryOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// The resource file beside a font file: dir + base name + ".FOT". Names match
+// letter case blindly, as on the font tool's original platform ("a.fot" serves
+// "a.ttf"). Empty when there is no such file.
+QString resourceFileBeside(const QString &fileName)
+{
+    const QString dir = directoryOf(fileName);
+    const QString wanted = ExtractBaseName(fileName) + QStringLiteral(".FOT");
+    const QString exact = dir + wanted;
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &entry : entries)
+        if (QString::compare(entry, wanted, Qt::CaseInsensitive) == 0)
+            return dir + entry;
+    return {};
+}
+
+// A family name as stored in a resource file: UTF-8, or for files written
+// elsewhere the single-byte code page when the bytes are no UTF-8. When the
+// length limit cut the name (cut), a character it cut in two is dropped.
+QString decodeFontName(const QByteArray &bytes, bool cut)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    if (cut) {
+        qsizetype lead = bytes.size() - 1;
+        while (lead > 0 && (quint8(bytes.at(lead)) & 0xC0) == 0x80 && bytes.size() - lead < 4)
+            --lead;
+        if (lead >= 0 && quint8(bytes.at(lead)) >= 0xC0) {
+            QStringDecoder head(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            text = head.decode(bytes.left(lead));
+            if (!head.hasError())
+                return text;
+        }
+    }
+    return QString::fromLatin1(bytes);
+}
+
+void removeFileQuietly(const QString &path)
+{
+    QFile::remove(path);
+}
+
+} // namespace
+
+TFontKind FontKindOfType(int fontType)
+{
+    switch (fontType) {
+    case FontTypeDevice:
+        return fkDevice;
+    case FontTypeTrueType:
+        return fkTrueType;
+    case FontTypeRaster:
+        return fkRaster;
+    default:
+        return fkOther;
+    }
+}
+
+TFontLoader::TFontLoader()
+{
+    GetInstalledFontFamilies(installedFonts_, AllFontKinds);
+    tempFotPath_ = ScratchDir() + QStringLiteral("Temp.FOT");
+}
+
+TFontLoader::~TFontLoader()
+{
+    RemoveAllFonts();
+}
+
+bool TFontLoader::LoadFont(const QString &fileName)
+{
+    QString flags;
+    if (QString::compare(extensionOf(fileName), QStringLiteral(".TTF"), Qt::CaseInsensitive) != 0)
+        return false;
+
+    QString fotName = resourceFileBeside(fileName);
+    if (fotName.isEmpty()) {
+        fotName = tempFotPath_;
+        removeFileQuietly(fotName);
+        if (CreateScalableFontResource(0, fotName, fileName) == 0)
+            return false;
+        flags += QLatin1Char('F');
+    }
+
+    const QString name = ExtractFontName(fotName);
+    if (IndexOfText(installedFonts_, name) >= 0) {
+        flags += QLatin1Char('I');
+        ttfFileNames_.append(fileName);
+        fontNames_.append(name);
+        fontFlags_.append(flags);
+        return true;
+    }
+
+    if (AddFontResource(fileName) == 0)
+        return false;
+    ttfFileNames_.append(fileName);
+    fontNames_.append(name);
+    fontFlags_.append(flags);
+    BroadcastFontChange();
+    return true;
+}
+
+QString TFontLoader::ExtractFontName(const QString &fotFileName)
+{
+    QByteArray data;
+    const int error = ReadFileHead(fotFileName, FotScanBytes, data);
+    if (error != 0)
+        ShowErrorBox(IOErrorText(error));
+
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(data.constData());
+    int position = -1;
+    if (error == 0 && FindPattern(bytes, int(data.size()) - 1, FotMarker, true, position)) {
+        const qsizetype start = position + FotMarker.size();
+        qsizetype end = start;
+        while (end < data.size() && end - start < MaxFontNameBytes && data.at(end) != '\0')
+            ++end;
+        const bool cut = end == data.size() || data.at(end) != '\0';
+        return decodeFontName(data.mid(start, end - start), cut);
+    }
+    ShowErrorBox(LoadStr(2000));
+    return {};
+}
+
+bool TFontLoader::RemoveFont(int index)
+{
+    if (index < 0 || index >= fontNames_.size())
+        return false;
+    bool result;
+    const QString flags = fontFlags_.at(index);
+    if (flags.contains(QLatin1Char('I'))) {
+        result = true;
+    } else {
+        result = RemoveFontResource(ttfFileNames_.at(index));
+        if (result)
+            BroadcastFontChange();
+    }
+    if (flags.contains(QLatin1Char('F')))
+        removeFileQuietly(tempFotPath_);
+    ttfFileNames_.removeAt(index);
+    fontNames_.removeAt(index);
+    fontFlags_.removeAt(index);
+    return result;
+}
+
+void TFontLoader::RemoveAllFonts()
+{
+    while (!fontNames_.isEmpty())
+        RemoveFont(0);
+    fontNames_.clear();
+    ttfFileNames_.clear();
+    fontFlags_.clear();
+}
+
+QStringList &TFontLoader::GetInstalledFontFamilies(QStringList &list, TFontKinds kinds)
+{
+    list.clear();
+    EnumFontFamilies([&list, kinds](const QString &faceName, int fontType) {
+        if (kinds & FontKindBit(FontKindOfType(fontType))) {
+            const qsizetype nul = faceName.indexOf(QChar(0));
+            const QString name = nul < 0 ? faceName : faceName.left(nul);
+            // An empty name never counts as installed.
+            if (!name.isEmpty() && IndexOfText(list, name) < 0)
+                list.append(name);
+        }
+        return 1;
+    });
+    return list;
+}
+
+bool FindPattern(const std::uint8_t *buffer, int highIndex, const QByteArray &pattern, bool caseSensitive,
+                 int &position)
+{
+    position = 0;
+    bool found = false;
+    const int length = int(pattern.size());
+    if (length - 1 > highIndex)
+        return false;
+    const auto *pat = reinterpret_cast<const std::uint8_t *>(pattern.constData());
+    while (position + length - 1 <= highIndex && !found) {
+        int k = 0;
+        while (k < length) {
+            const std::uint8_t a = pat[k];
+            const std::uint8_t b = buffer[position + k];
+            if (caseSensitive ? a != b : UpCaseUmlaut(a) != UpCaseUmlaut(b))
+                break;
+            ++k;
+        }
+        if (k == length)
+            found = true;
+        else
+            ++position;
+    }
+    if (!found)
+        position = -1;
+    return found;
+}
+
+std::uint8_t UpCaseUmlaut(std::uint8_t c)
+{
+    switch (c) {
+    case 228: return 196; // ä
+    case 246: return 214; // ö
+    case 252: return 220; // ü
+    default:
+        return (c >= 'a' && c <= 'z') ? std::uint8_t(c - 'a' + 'A') : c;
+    }
+}

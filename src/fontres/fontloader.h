@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Kinds of installed font families, after the font type the system reports.
+enum TFontKind : std::uint8_t { fkDevice, fkTrueType, fkRaster, fkOther };
+// A set of kinds: bit n stands for the kind of value n.
+using TFontKinds = std::uint8_t;
+constexpr TFontKinds FontKindBit(TFontKind k) { return TFontKinds(1u << unsigned(k)); }
+constexpr TFontKinds AllFontKinds =
+    FontKindBit(fkDevice) | FontKindBit(fkTrueType) | FontKindBit(fkRaster) | FontKindBit(fkOther);
+
+// The kind of a reported font type value: exactly 2 device, exactly 4
+// TrueType, exactly 1 raster, anything else (combinations too) other.
+TFontKind FontKindOfType(int fontType);
+
+// Makes TrueType files usable by the program without installing them, and
+// undoes that again. Entry i of TTFFileNames, FontNames and FontFlags
+// describes one loaded file; its flags are "F" (the loader wrote the scratch
+// resource file for it) and "I" (its family is installed, so the file was
+// not registered).
+class TFontLoader
+{
+public:
+    // Fills InstalledFonts with every installed family; the scratch resource
+    // file is ScratchDir() + "Temp.FOT".
+    TFontLoader();
+    // Removes every entry (so every registration the loader made ends).
+    virtual ~TFontLoader();
+    TFontLoader(const TFontLoader &) = delete;
+    TFontLoader &operator=(const TFontLoader &) = delete;
+
+    const QStringList &TTFFileNames() const { return ttfFileNames_; }
+    const QStringList &FontNames() const { return fontNames_; }
+    const QStringList &FontFlags() const { return fontFlags_; }
+    // Installed families, no two equal letter case aside; the caller adds
+    // the families it installs.
+    QStringList &InstalledFonts() { return installedFonts_; }
+    const QStringList &InstalledFonts() const { return installedFonts_; }
+    const QString &TempFotPath() const { return tempFotPath_; }
+
+    // Registers one TrueType file (extension ".ttf", any letter case); false,
+    // without a message and without an entry, when the file is refused.
+    bool LoadFont(const QString &fileName);
+    // The family name behind the marker "FONTRES:" in the first 1024 bytes of
+    // a font resource file (at most 33 bytes, up to the first NUL); an empty
+    // text, after an error box, when the file cannot be read or lacks the marker.
+    QString ExtractFontName(const QString &fotFileName);
+    // Undoes entry index; false for an index out of range (nothing changes)
+    // or when the system refused to unregister the file (the entry goes anyway).
+    bool RemoveFont(int index);
+    // Undoes every entry.
+    void RemoveAllFonts();
+
+    // Replaces the contents of list by the installed families of the given
+    // kinds (first spelling of each, letter case aside) and returns list.
+    static QStringList &GetInstalledFontFamilies(QStringList &list, TFontKinds kinds);
+
+private:
+    QStringList ttfFileNames_;
+    QStringList fontNames_;
+    QStringList fontFlags_;
+    QStringList installedFonts_;
+    QString tempFotPath_;
+};
+
+// Searches pattern in buffer[0..highIndex]. On success position is the first
+// index of the earliest match (read it only after a true result). Without caseSensitive two
+// bytes match when UpCaseUmlaut gives the same byte for both.
+bool FindPattern(const std::uint8_t *buffer, int highIndex, const QByteArray &pattern, bool caseSensitive,
+                 int &position);
+
+// The upper-case form of a Windows-1252 byte for the case-blind search:
+// "a" to "z" and ä, ö, ü; every other byte (ß too) as it is.
+std::uint8_t UpCaseUmlaut(std::uint8_t c);

@@ -1,0 +1,172 @@
+#include "platform/fontfacade.h"
+
+#include "platform/fontresources.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+#include <memory>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+
+namespace {
+
+// RAII holders of the library handles.
+struct FtLibraryDeleter { void operator()(FT_Library lib) const { FT_Done_FreeType(lib); } };
+struct FtFaceDeleter { void operator()(FT_Face face) const { FT_Done_Face(face); } };
+struct FcConfigDeleter { void operator()(FcConfig *config) const { FcConfigDestroy(config); } };
+using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
+using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
+
+FtLibraryPtr openFreeType()
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return {};
+    return FtLibraryPtr(lib);
+}
+
+FtFacePtr openFace(FT_Library lib, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, name.constData(), 0, &face) != 0)
+        return {};
+    return FtFacePtr(face);
+}
+
+QString decodeUtf16BE(const FT_SfntName &n)
+{
+    QString out;
+    for (FT_UInt i = 0; i + 1 < n.string_len; i += 2)
+        out.append(QChar(char16_t((n.string[i] << 8) | n.string[i + 1])));
+    return out;
+}
+
+// A name-table entry, decoded; empty when its encoding is not one we read.
+QString decodeName(const FT_SfntName &n)
+{
+    if (n.platform_id == TT_PLATFORM_MICROSOFT
+        && (n.encoding_id == TT_MS_ID_UNICODE_CS || n.encoding_id == TT_MS_ID_SYMBOL_CS))
+        return decodeUtf16BE(n);
+    if (n.platform_id == TT_PLATFORM_APPLE_UNICODE)
+        return decodeUtf16BE(n);
+    if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN)
+        return QString::fromLatin1(reinterpret_cast<const char *>(n.string), qsizetype(n.string_len));
+    return {};
+}
+
+// Lower ranks win: English Windows names, other Windows names, Unicode, Mac Roman.
+int nameRank(const FT_SfntName &n)
+{
+    if (n.platform_id == TT_PLATFORM_MICROSOFT)
+        return (n.language_id & 0x3FF) == 0x09 ? (n.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 0 : 1) : 2;
+    if (n.platform_id == TT_PLATFORM_APPLE_UNICODE)
+        return 3;
+    return n.language_id == TT_MAC_LANGID_ENGLISH ? 4 : 5;
+}
+
+QString familyName(FT_Face face)
+{
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UShort id : {FT_UShort(TT_NAME_ID_TYPOGRAPHIC_FAMILY), FT_UShort(TT_NAME_ID_FONT_FAMILY)}) {
+        QString best;
+        int bestRank = 100;
+        for (FT_UInt i = 0; i < count; ++i) {
+            FT_SfntName n;
+            if (FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id != id)
+                continue;
+            const int rank = nameRank(n);
+            if (rank >= bestRank)
+                continue;
+            const QString text = decodeName(n).trimmed();
+            if (!text.isEmpty()) {
+                best = text;
+                bestRank = rank;
+            }
+        }
+        if (!best.isEmpty())
+            return best;
+    }
+    return face->family_name ? QString::fromUtf8(face->family_name) : QString();
+}
+
+QString patternString(FcPattern *p, const char *object)
+{
+    FcChar8 *value = nullptr;
+    if (FcPatternGetString(p, object, 0, &value) != FcResultMatch || !value)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(value));
+}
+
+bool patternBool(FcPattern *p, const char *object, bool fallback)
+{
+    FcBool value = FcFalse;
+    if (FcPatternGetBool(p, object, 0, &value) != FcResultMatch)
+        return fallback;
+    return value != FcFalse;
+}
+
+int faceFontType(FcPattern *p)
+{
+    const bool scalable = patternBool(p, FC_SCALABLE, patternBool(p, FC_OUTLINE, false));
+    if (!scalable)
+        return FontTypeRaster;
+    if (patternBool(p, FC_OUTLINE, true) && patternString(p, FC_FONTFORMAT) == QLatin1String("TrueType"))
+        return FontTypeTrueType;
+    return 0;
+}
+
+} // namespace
+
+TFontFileFacts ReadFontFileFacts(const QString &path)
+{
+    TFontFileFacts facts;
+    const FtLibraryPtr lib = openFreeType();
+    if (!lib)
+        return facts;
+    const FtFacePtr face = openFace(lib.get(), path);
+    if (!face || !FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()))
+        return facts;
+    const char *format = FT_Get_Font_Format(face.get());
+    if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
+        return facts;
+    facts.valid = true;
+    facts.family = familyName(face.get());
+    return facts;
+}
+
+QList<TFontFamilyReport> SystemFontFamilies()
+{
+    QList<TFontFamilyReport> out;
+    // A reference to the configuration in use (Qt's as well), held while we read it.
+    const FcConfigPtr config(FcConfigReference(nullptr));
+    if (!config)
+        return out;
+    FcFontSet *set = FcConfigGetFonts(config.get(), FcSetSystem);
+    if (!set)
+        return out;
+    QHash<QString, qsizetype> index;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern *p = set->fonts[i];
+        const QString family = patternString(p, FC_FAMILY);
+        if (family.isEmpty())
+            continue;
+        const int type = faceFontType(p);
+        const auto it = index.constFind(family);
+        if (it == index.constEnd()) {
+            index.insert(family, out.size());
+            out.append({family, type});
+        } else {
+            out[*it].fontType |= type;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A narrow facade over FreeType and fontconfig: the only code that sees their
+// handles, each held by RAII inside fontfacade.cpp.
+
+// What a font file says about itself.
+struct TFontFileFacts
+{
+    // A scalable font in an sfnt container (TrueType or OpenType) that FreeType opens.
+    bool valid = false;
+    // Its family name: the typographic family (name id 16) when the font has
+    // one, else the family (name id 1); English Windows names first, as
+    // fontconfig and so Qt name the family.
+    QString family;
+};
+
+// Opens face 0 of the file with FreeType. A file that cannot be opened or is
+// no scalable sfnt font gives valid == false.
+TFontFileFacts ReadFontFileFacts(const QString &path);
+
+// One family of the system's font set.
+struct TFontFamilyReport
+{
+    QString faceName; // the family's first name as fontconfig lists it
+    int fontType;     // see the FontType* values of platform/fontresources.h
+};
+
+// The families of fontconfig's system font set (the configured font
+// directories), one report per family in the order of the set. Fonts that
+// the program added for itself (fontconfig's application set) are not part
+// of it. The type of a family ORs the types of its faces: 4 for TrueType
+// outlines, 1 for bitmap faces, 0 for other outlines (CFF, Type 1).
+QList<TFontFamilyReport> SystemFontFamilies();

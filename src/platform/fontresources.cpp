@@ -1,0 +1,193 @@
+#include "platform/fontresources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+constexpr qsizetype MaxStoredNameBytes = 255;
+
+// Registrations made through AddFontResource, by absolute path.
+struct Registration
+{
+    int fontId = -1;
+    int families = 0;
+    int count = 0;
+};
+
+QHash<QString, Registration> &registrations()
+{
+    static QHash<QString, Registration> r;
+    return r;
+}
+
+TFontFamilySource &familySource()
+{
+    static TFontFamilySource s;
+    return s;
+}
+
+QString registrationKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The UTF-8 bytes of text, at most max bytes, never ending inside a character.
+QByteArray utf8Prefix(const QString &text, qsizetype max)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= max)
+        return bytes;
+    qsizetype cut = max;
+    while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return bytes.left(cut);
+}
+
+// The family name without the " [foundry]" Qt appends when foundries differ.
+QString withoutFoundry(const QString &family)
+{
+    if (family.endsWith(QLatin1Char(']'))) {
+        const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+        if (open > 0)
+            return family.left(open);
+    }
+    return family;
+}
+
+} // namespace
+
+int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, const QString &ttfPath,
+                               const QString &currentPath)
+{
+    if (fotPath.isEmpty() || ttfPath.isEmpty())
+        return 0;
+    QString fontPath = ttfPath;
+    if (QDir::isRelativePath(fontPath) && !currentPath.isEmpty())
+        fontPath = QDir(currentPath).filePath(fontPath);
+    fontPath = QDir::cleanPath(QFileInfo(fontPath).absoluteFilePath());
+
+    const TFontFileFacts facts = ReadFontFileFacts(fontPath);
+    if (!facts.valid)
+        return 0;
+
+    QByteArray bytes("ZELVAR FONT RESOURCE 1\n");
+    bytes += "FONTRES:";
+    bytes += utf8Prefix(facts.family, MaxStoredNameBytes);
+    bytes += '\0';
+    bytes += QFile::encodeName(fontPath);
+    bytes += '\0';
+
+    QFile out(fotPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return 0;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!written) {
+        out.remove();
+        return 0;
+    }
+    return 1;
+}
+
+int AddFontResource(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return 0;
+    const QString key = registrationKey(path);
+    auto &regs = registrations();
+    const auto it = regs.find(key);
+    if (it != regs.end()) {
+        ++it->count;
+        return it->families;
+    }
+    const int id = QFontDatabase::addApplicationFont(key);
+    if (id < 0)
+        return 0;
+    const int families = int(QFontDatabase::applicationFontFamilies(id).size());
+    if (families == 0) {
+        QFontDatabase::removeApplicationFont(id);
+        return 0;
+    }
+    regs.insert(key, Registration{id, families, 1});
+    return families;
+}
+
+bool RemoveFontResource(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    auto &regs = registrations();
+    const auto it = regs.find(registrationKey(path));
+    if (it == regs.end())
+        return false;
+    if (--it->count > 0)
+        return true;
+    const int id = it->fontId;
+    regs.erase(it);
+    return QFontDatabase::removeApplicationFont(id);
+}
+
+int EnumFontFamilies(const TFontFamilyProc &proc)
+{
+    const QList<TFontFamilyReport> families = familySource() ? familySource()() : SystemFontFamilies();
+    int result = 1;
+    for (const TFontFamilyReport &f : families) {
+        result = proc(f.faceName, f.fontType);
+        if (result == 0)
+            break;
+    }
+    return result;
+}
+
+void SetFontFamilySource(TFontFamilySource source)
+{
+    familySource() = std::move(source);
+}
+
+QEvent::Type TFontChangeEvent::EventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void BroadcastFontChange()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // A receiver may close or delete windows while we go through them.
+    QList<QPointer<QWidget>> targets;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        targets.append(w);
+    for (const QPointer<QWidget> &w : targets) {
+        if (!w)
+            continue;
+        TFontChangeEvent event;
+        QCoreApplication::sendEvent(w.data(), &event);
+    }
+}
+
+QString ResolveFontFamily(const QString &faceName)
+{
+    if (faceName.isEmpty())
+        return faceName;
+    const QStringList families = QFontDatabase::families();
+    for (const QString &entry : families) {
+        const QString family = withoutFoundry(entry);
+        if (QString::compare(family, faceName, Qt::CaseInsensitive) == 0)
+            return family;
+    }
+    const QString wanted = faceName.left(31);
+    for (const QString &entry : families) {
+        const QString family = withoutFoundry(entry);
+        if (QString::compare(family.left(31), wanted, Qt::CaseInsensitive) == 0)
+            return family;
+    }
+    return faceName;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/fontfacade.h"
+
+#include <QEvent>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// The system's font resources as the program uses them: font resource files
+// (.FOT), temporary registration of font files for the program, the list of
+// installed families, and the notice that the set of fonts changed.
+
+// Font type values reported for a family; a family may report a combination.
+constexpr int FontTypeRaster = 1;
+constexpr int FontTypeDevice = 2;
+constexpr int FontTypeTrueType = 4;
+
+// Writes the font resource file fotPath for the font file ttfPath (relative
+// paths are taken from currentPath when it is given). Returns 0 when ttfPath
+// is no valid TrueType/OpenType font, when fotPath already exists (it is never
+// replaced) or cannot be written; nonzero otherwise. hidden has no meaning here.
+//
+// The file format is our own: the text "ZELVAR FONT RESOURCE 1" and a line
+// feed, then the marker "FONTRES:", the family name in UTF-8 (at most 255
+// bytes), a NUL byte, the absolute path of the font file in UTF-8 and a NUL
+// byte. The marker, the name and its NUL always lie within the first 1024 bytes.
+int CreateScalableFontResource(unsigned hidden, const QString &fotPath, const QString &ttfPath,
+                               const QString &currentPath = QString());
+
+// Registers the font file for the program's own use (its families become
+// usable in every font the program makes). Registrations are counted per
+// path: each successful call needs one RemoveFontResource. Returns the number
+// of families the file added, 0 when the file is not accepted.
+int AddFontResource(const QString &path);
+
+// Undoes one AddFontResource of the path. False when the path is not
+// registered or the system refuses to remove it.
+bool RemoveFontResource(const QString &path);
+
+// Reports every installed font family once to proc, as long as proc returns
+// nonzero. Fonts registered with AddFontResource are not installed and are
+// not reported. Returns the last value proc returned (1 when nothing was reported).
+using TFontFamilyProc = std::function<int(const QString &faceName, int fontType)>;
+int EnumFontFamilies(const TFontFamilyProc &proc);
+
+// Tests (and only tests) replace the system's family list; an empty hook
+// restores it.
+using TFontFamilySource = std::function<QList<TFontFamilyReport>()>;
+void SetFontFamilySource(TFontFamilySource source);
+
+// The notice that the set of fonts changed, sent synchronously to every
+// top-level widget of the program (a window reacts in QWidget::event).
+class TFontChangeEvent final : public QEvent
+{
+public:
+    TFontChangeEvent() : QEvent(EventType()) {}
+    static QEvent::Type EventType();
+};
+
+// Sends a TFontChangeEvent to every top-level widget; returns after all have
+// handled it.
+void BroadcastFontChange();
+
+// The family that a font asked for faceName gets, as face names resolve on
+// the program's original platform, which keeps 31 characters of a family name:
+// an installed or registered family whose name equals faceName, else one whose
+// name cut to 31 characters equals faceName cut to 31 characters, letter case
+// aside. faceName itself when no family matches (the font then falls back as
+// usual). Build fonts from ResolveFontFamily(name) so that long family names
+// do not fall back.
+QString ResolveFontFamily(const QString &faceName);

@@ -1,0 +1,99 @@
+#include "fonttestdata.h"
+
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+quint32 be32(const QByteArray &b, qsizetype at) { return qFromBigEndian<quint32>(b.constData() + at); }
+quint16 be16(const QByteArray &b, qsizetype at) { return qFromBigEndian<quint16>(b.constData() + at); }
+void put32(QByteArray &b, qsizetype at, quint32 v) { qToBigEndian(v, b.data() + at); }
+void append16(QByteArray &b, quint16 v) { char c[2]; qToBigEndian(v, c); b.append(c, 2); }
+
+quint32 tableChecksum(const QByteArray &table)
+{
+    QByteArray padded = table;
+    while (padded.size() % 4)
+        padded.append('\0');
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < padded.size(); i += 4)
+        sum += be32(padded, i);
+    return sum;
+}
+
+QByteArray nameTable(const QString &family)
+{
+    QString postscript;
+    for (QChar c : family)
+        if (c.unicode() > 32 && c.unicode() < 127 && c != QLatin1Char('[') && c != QLatin1Char(']'))
+            postscript.append(c);
+    const struct { quint16 id; QString text; } records[] = {
+        {1, family}, {2, QStringLiteral("Regular")}, {4, family + QStringLiteral(" Regular")},
+        {6, postscript.left(63)},
+    };
+    QByteArray strings;
+    QByteArray table;
+    append16(table, 0);                          // format
+    append16(table, quint16(std::size(records)));
+    append16(table, quint16(6 + 12 * std::size(records)));
+    for (const auto &r : records) {
+        QByteArray utf16;
+        for (QChar c : r.text)
+            append16(utf16, c.unicode());
+        append16(table, 3);      // Windows
+        append16(table, 1);      // Unicode BMP
+        append16(table, 0x409);  // English (United States)
+        append16(table, r.id);
+        append16(table, quint16(utf16.size()));
+        append16(table, quint16(strings.size()));
+        strings += utf16;
+    }
+    return table + strings;
+}
+
+} // namespace
+
+QByteArray WithFamilyName(const QByteArray &ttf, const QString &family)
+{
+    if (ttf.size() < 12)
+        return {};
+    const quint16 tables = be16(ttf, 4);
+    if (ttf.size() < 12 + 16 * qsizetype(tables))
+        return {};
+    QByteArray out = ttf;
+    while (out.size() % 4)
+        out.append('\0');
+    const QByteArray table = nameTable(family);
+    for (quint16 i = 0; i < tables; ++i) {
+        const qsizetype rec = 12 + 16 * qsizetype(i);
+        if (ttf.mid(rec, 4) != "name")
+            continue;
+        put32(out, rec + 4, tableChecksum(table));
+        put32(out, rec + 8, quint32(out.size()));
+        put32(out, rec + 12, quint32(table.size()));
+        out += table;
+        while (out.size() % 4)
+            out.append('\0');
+        return out;
+    }
+    return {};
+}
+
+QString CopyFontInto(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,
+                     const QString &family)
+{
+    const QString source = SystemFontFile(systemFileName);
+    if (source.isEmpty())
+        return {};
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = in.readAll();
+    if (!family.isEmpty())
+        bytes = WithFamilyName(bytes, family);
+    if (bytes.isEmpty())
+        return {};
+    return sandbox.write(relPath, bytes);
+}

@@ -1,0 +1,581 @@
+#include "fontres/fontloader.h"
+
+#include "dialogs/qvdialog.h"
+#include "fonttestdata.h"
+#include "platform/fontresources.h"
+#include "platform/strings.h"
+#include "platform/types.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include <memory>
+
+namespace {
+
+// A top-level window that counts the font-change notices it gets.
+class FontChangeWatcher final : public QWidget
+{
+public:
+    int notices = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == TFontChangeEvent::EventType())
+            ++notices;
+        return QWidget::event(e);
+    }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool familyRegistered(const QString &family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
+const QString InstalledFamily = QStringLiteral("DejaVu Sans");
+const QString InstalledFile = QStringLiteral("DejaVuSans.ttf");
+
+class FontLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](const QString &msg, TMessageKind kind) {
+            messages.append(msg);
+            kinds.append(kind);
+            return int(mrOk);
+        });
+        if (SystemFontFile(InstalledFile).isEmpty())
+            GTEST_SKIP() << "DejaVu Sans is not on this machine (scripts/setup-deps installs it)";
+        loader = std::make_unique<TFontLoader>();
+    }
+
+    void TearDown() override
+    {
+        loader.reset();
+        SetMessageHook({});
+        SetFontFamilySource({});
+    }
+
+    // A copy of the installed DejaVu Sans, optionally renamed.
+    QString font(const QString &relPath, const QString &family = QString())
+    {
+        return CopyFontInto(sandbox, InstalledFile, relPath, family);
+    }
+
+    void requireInstalledFamily()
+    {
+        if (!loader->InstalledFonts().contains(InstalledFamily))
+            GTEST_SKIP() << "fontconfig does not list " << InstalledFamily.toStdString();
+    }
+
+    QString tempFot() const { return sandbox.exeDir() + QStringLiteral("Temp.FOT"); }
+
+    TestSandbox sandbox;
+    std::unique_ptr<TFontLoader> loader;
+    QStringList messages;
+    QList<TMessageKind> kinds;
+};
+
+TEST_F(FontLoaderTest, ScratchFileLiesInTheExecutablesDirectory)
+{
+    EXPECT_EQ(loader->TempFotPath(), tempFot());
+    EXPECT_TRUE(loader->FontNames().isEmpty());
+    EXPECT_FALSE(loader->InstalledFonts().isEmpty());
+}
+
+struct ExtensionCase
+{
+    const char *name;
+    const char *fileName;
+    bool accepted;
+};
+
+class FontLoaderExtension : public FontLoaderTest, public ::testing::WithParamInterface<ExtensionCase>
+{
+};
+
+TEST_P(FontLoaderExtension, OnlyTtfInAnyLetterCaseIsAccepted)
+{
+    requireInstalledFamily();
+    const ExtensionCase &c = GetParam();
+    const QString path = font(QStringLiteral("fonts/") + QLatin1String(c.fileName));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(loader->LoadFont(path), c.accepted);
+    EXPECT_TRUE(messages.isEmpty());
+    if (c.accepted) {
+        EXPECT_EQ(loader->TTFFileNames(), QStringList{path});
+        EXPECT_EQ(loader->FontNames(), QStringList{InstalledFamily});
+        EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("FI")});
+    } else {
+        EXPECT_TRUE(loader->TTFFileNames().isEmpty());
+        EXPECT_TRUE(loader->FontNames().isEmpty());
+        EXPECT_TRUE(loader->FontFlags().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(tempFot()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, FontLoaderExtension,
+                         ::testing::Values(ExtensionCase{"lower", "Sans.ttf", true},
+                                           ExtensionCase{"capitals", "SANS.TTF", true},
+                                           ExtensionCase{"mixed", "Sans.tTf", true},
+                                           ExtensionCase{"dotted_base", "Sans.Book.ttf", true},
+                                           ExtensionCase{"collection", "Sans.ttc", false},
+                                           ExtensionCase{"bitmap", "Sans.fon", false},
+                                           ExtensionCase{"none", "Sans", false},
+                                           ExtensionCase{"ttf_as_base", "ttf", false},
+                                           ExtensionCase{"ttf_then_more", "Sans.ttf.bak", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class FontLoaderBeside : public FontLoaderTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(FontLoaderBeside, ResourceFileBesideTheFontIsReadAndNeverDeleted)
+{
+    const QString path = font(QStringLiteral("fonts/Sample.ttf"));
+    const QByteArray fotBytes("FONTRES:Beside Family\0/elsewhere/Other.ttf\0", 43);
+    const QString fot = sandbox.write(QStringLiteral("fonts/") + QLatin1String(GetParam()), fotBytes);
+    FontChangeWatcher window;
+
+    ASSERT_TRUE(loader->LoadFont(path));
+    EXPECT_EQ(loader->FontNames(), QStringList{QStringLiteral("Beside Family")});
+    EXPECT_EQ(loader->FontFlags(), QStringList{QString()});
+    EXPECT_FALSE(QFileInfo::exists(tempFot()));
+    EXPECT_EQ(window.notices, 1);
+
+    EXPECT_TRUE(loader->RemoveFont(0));
+    EXPECT_EQ(window.notices, 2);
+    EXPECT_EQ(readFile(fot), fotBytes);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The name is matched letter case blindly, as the file list does.
+INSTANTIATE_TEST_SUITE_P(Names, FontLoaderBeside, ::testing::Values("Sample.FOT", "sample.fot"),
+                         [](const auto &info) { return QString::fromLatin1(info.param).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString(); });
+
+TEST_F(FontLoaderTest, StaleScratchFileIsReplacedAndDeletedOnRemoval)
+{
+    requireInstalledFamily();
+    sandbox.write(QStringLiteral("bin/Temp.FOT"), "left from an earlier run");
+    const QString path = font(QStringLiteral("fonts/Sans.ttf"));
+
+    ASSERT_TRUE(loader->LoadFont(path));
+    EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("FI")});
+    EXPECT_EQ(loader->FontNames(), QStringList{InstalledFamily});
+    EXPECT_TRUE(readFile(tempFot()).contains("FONTRES:DejaVu Sans"));
+
+    EXPECT_TRUE(loader->RemoveFont(0));
+    EXPECT_FALSE(QFileInfo::exists(tempFot()));
+}
+
+TEST_F(FontLoaderTest, InstalledTestIgnoresLetterCase)
+{
+    requireInstalledFamily();
+    const QString path = font(QStringLiteral("fonts/Caps.ttf"));
+    sandbox.write(QStringLiteral("fonts/Caps.FOT"), QByteArray("FONTRES:DEJAVU SANS\0", 20));
+    FontChangeWatcher window;
+
+    ASSERT_TRUE(loader->LoadFont(path));
+    EXPECT_EQ(loader->FontNames(), QStringList{QStringLiteral("DEJAVU SANS")});
+    EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("I")});
+    EXPECT_EQ(window.notices, 0);
+    // Not registered: there is nothing to unregister.
+    EXPECT_FALSE(RemoveFontResource(path));
+
+    EXPECT_TRUE(loader->RemoveFont(0));
+    EXPECT_EQ(window.notices, 0);
+}
+
+TEST_F(FontLoaderTest, TwoLoadsThenRemoveAllFonts)
+{
+    requireInstalledFamily();
+    const QString family = QStringLiteral("Zelvar Probe Two Loads");
+    const QString first = font(QStringLiteral("fonts/Probe.ttf"), family);
+    const QString second = font(QStringLiteral("fonts/Sans.ttf"));
+    FontChangeWatcher window;
+
+    ASSERT_TRUE(loader->LoadFont(first));
+    ASSERT_TRUE(loader->LoadFont(second));
+    EXPECT_EQ(loader->TTFFileNames(), (QStringList{first, second}));
+    EXPECT_EQ(loader->FontNames(), (QStringList{family, InstalledFamily}));
+    EXPECT_EQ(loader->FontFlags(), (QStringList{QStringLiteral("F"), QStringLiteral("FI")}));
+    EXPECT_EQ(window.notices, 1); // the installed family caused none
+    EXPECT_TRUE(familyRegistered(family));
+
+    loader->RemoveAllFonts();
+    EXPECT_TRUE(loader->TTFFileNames().isEmpty());
+    EXPECT_TRUE(loader->FontNames().isEmpty());
+    EXPECT_TRUE(loader->FontFlags().isEmpty());
+    EXPECT_EQ(window.notices, 2);
+    EXPECT_FALSE(familyRegistered(family));
+    EXPECT_FALSE(QFileInfo::exists(tempFot()));
+    EXPECT_FALSE(RemoveFontResource(first)); // unregistered exactly once
+}
+
+TEST_F(FontLoaderTest, DestructionUnregistersEverything)
+{
+    const QString family = QStringLiteral("Zelvar Probe Destruction");
+    ASSERT_TRUE(loader->LoadFont(font(QStringLiteral("fonts/Probe.ttf"), family)));
+    EXPECT_TRUE(familyRegistered(family));
+    loader.reset();
+    EXPECT_FALSE(familyRegistered(family));
+    EXPECT_FALSE(QFileInfo::exists(tempFot()));
+}
+
+TEST_F(FontLoaderTest, RemoveFontOutsideTheEntriesChangesNothing)
+{
+    requireInstalledFamily();
+    ASSERT_TRUE(loader->LoadFont(font(QStringLiteral("fonts/Sans.ttf"))));
+    const QStringList files = loader->TTFFileNames();
+    for (const int index : {-1, 1}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(loader->RemoveFont(index));
+        EXPECT_EQ(loader->TTFFileNames(), files);
+        EXPECT_EQ(loader->FontNames(), QStringList{InstalledFamily});
+        EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("FI")});
+        EXPECT_TRUE(QFileInfo::exists(tempFot()));
+    }
+}
+
+TEST_F(FontLoaderTest, RefusedRemovalStillDropsTheEntry)
+{
+    const QString path = font(QStringLiteral("fonts/Probe.ttf"), QStringLiteral("Zelvar Probe Refused"));
+    ASSERT_TRUE(loader->LoadFont(path));
+    FontChangeWatcher window;
+    ASSERT_TRUE(RemoveFontResource(path)); // someone else undid the registration
+    EXPECT_FALSE(loader->RemoveFont(0));
+    EXPECT_EQ(window.notices, 0);
+    EXPECT_TRUE(loader->FontNames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tempFot()));
+}
+
+TEST_F(FontLoaderTest, FileThatIsNoFontIsRefusedWithoutMessage)
+{
+    sandbox.write(QStringLiteral("bin/Temp.FOT"), "stale");
+    const QString path = sandbox.write(QStringLiteral("fonts/Bogus.ttf"), "this is not a font at all");
+    FontChangeWatcher window;
+    EXPECT_FALSE(loader->LoadFont(path));
+    EXPECT_TRUE(loader->FontNames().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(window.notices, 0);
+    EXPECT_FALSE(QFileInfo::exists(tempFot()));
+}
+
+TEST_F(FontLoaderTest, DamagedFontFilesAreHandledWithoutHarm)
+{
+    const QByteArray whole = readFile(SystemFontFile(InstalledFile));
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray renamed = WithFamilyName(whole, QStringLiteral("Zelvar Probe Damaged"));
+    QByteArray scrambled = renamed;
+    for (qsizetype i = 12; i < scrambled.size(); i += 97)
+        scrambled[i] = char(scrambled.at(i) ^ 0x5A);
+    const struct { const char *name; QByteArray bytes; } rows[] = {
+        {"header_only", renamed.left(12)},
+        {"table_directory_only", renamed.left(300)},
+        {"first_kilobytes", renamed.left(4000)},
+        {"half", renamed.left(renamed.size() / 2)},
+        {"scrambled", scrambled},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = sandbox.write(QStringLiteral("fonts/%1.ttf").arg(QLatin1String(r.name)), r.bytes);
+        if (loader->LoadFont(path)) {
+            EXPECT_EQ(loader->TTFFileNames(), QStringList{path});
+            EXPECT_EQ(loader->FontFlags().size(), 1);
+        } else {
+            EXPECT_TRUE(loader->FontNames().isEmpty());
+        }
+        loader->RemoveAllFonts();
+        EXPECT_TRUE(loader->FontNames().isEmpty());
+    }
+}
+
+TEST_F(FontLoaderTest, ResourceFileBesideANonFontGivesFalseWhenTheSystemRefuses)
+{
+    const QString path = sandbox.write(QStringLiteral("fonts/Bogus.ttf"), "not a font");
+    const QByteArray fot("FONTRES:Bogus Family\0", 21);
+    const QString fotPath = sandbox.write(QStringLiteral("fonts/Bogus.FOT"), fot);
+    FontChangeWatcher window;
+    EXPECT_FALSE(loader->LoadFont(path));
+    EXPECT_TRUE(loader->FontNames().isEmpty());
+    EXPECT_EQ(window.notices, 0);
+    EXPECT_EQ(readFile(fotPath), fot);
+}
+
+TEST_F(FontLoaderTest, EmptyNameStillRegistersTheFile)
+{
+    const QString path = font(QStringLiteral("fonts/NoName.ttf"), QStringLiteral("Zelvar Probe No Marker"));
+    sandbox.write(QStringLiteral("fonts/NoName.FOT"), "no marker in here");
+    ASSERT_TRUE(loader->LoadFont(path));
+    EXPECT_EQ(loader->FontNames(), QStringList{QString()});
+    EXPECT_EQ(loader->FontFlags(), QStringList{QString()});
+    EXPECT_EQ(messages, QStringList{LoadStr(2000)});
+    EXPECT_TRUE(familyRegistered(QStringLiteral("Zelvar Probe No Marker")));
+}
+
+TEST_F(FontLoaderTest, LongFamilyNameIsCutAndStillResolvesToTheRegisteredFamily)
+{
+    const QString family = QStringLiteral("Zelvar Probe Family With A Really Long Name");
+    ASSERT_GT(family.size(), 33);
+    ASSERT_TRUE(loader->LoadFont(font(QStringLiteral("fonts/Long.ttf"), family)));
+    const QString name = loader->FontNames().value(0);
+    EXPECT_EQ(name, family.left(33));
+
+    EXPECT_EQ(ResolveFontFamily(name), family);
+    EXPECT_EQ(ResolveFontFamily(family.left(31).toUpper()), family);
+    EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(name))).family(), family);
+    EXPECT_EQ(ResolveFontFamily(QStringLiteral("Zelvar Probe Family With A Rx")),
+              QStringLiteral("Zelvar Probe Family With A Rx"));
+}
+
+// ExtractFontName over resource files of every shape.
+struct ExtractCase
+{
+    const char *name;
+    QByteArray bytes;
+    QString expected;
+    bool found;
+};
+
+class FontLoaderExtract : public FontLoaderTest, public ::testing::WithParamInterface<ExtractCase>
+{
+};
+
+TEST_P(FontLoaderExtract, TakesTheNameBehindTheMarker)
+{
+    const ExtractCase &c = GetParam();
+    const QString fot = sandbox.write(QStringLiteral("x.FOT"), c.bytes);
+    EXPECT_EQ(loader->ExtractFontName(fot), c.expected);
+    EXPECT_EQ(messages, c.found ? QStringList{} : QStringList{LoadStr(2000)});
+    if (!c.found)
+        EXPECT_EQ(kinds.value(0), mkError);
+}
+
+QByteArray fill(int n) { return QByteArray(n, 'x'); }
+QByteArray bytes(const char *s, int n) { return QByteArray(s, n); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FontLoaderExtract,
+    ::testing::Values(
+        ExtractCase{"short", bytes("FONTRES:Arial\0tail", 18), QStringLiteral("Arial"), true},
+        ExtractCase{"after_header", fill(100) + bytes("FONTRES:Times\0", 14), QStringLiteral("Times"), true},
+        ExtractCase{"first_of_two", bytes("FONTRES:One\0FONTRES:Two\0", 24), QStringLiteral("One"), true},
+        ExtractCase{"exactly_33_at_end", "FONTRES:" + QByteArray(33, 'A'), QString(33, QLatin1Char('A')), true},
+        ExtractCase{"exactly_33_then_nul", "FONTRES:" + QByteArray(33, 'B') + bytes("\0", 1),
+                    QString(33, QLatin1Char('B')), true},
+        ExtractCase{"longer_cut_to_33", "FONTRES:" + QByteArray(40, 'C') + bytes("\0", 1),
+                    QString(33, QLatin1Char('C')), true},
+        ExtractCase{"empty_name", bytes("FONTRES:\0", 9), QString(), true},
+        ExtractCase{"name_cut_by_1024_bytes", fill(1010) + "FONTRES:ABCDEFGHIJ", QStringLiteral("ABCDEF"), true},
+        ExtractCase{"marker_ends_at_1023", fill(1016) + "FONTRES:Late", QString(), true},
+        ExtractCase{"marker_across_1024", fill(1020) + "FONTRES:Late", QString(), false},
+        ExtractCase{"marker_beyond_1024", fill(1024) + "FONTRES:Late", QString(), false},
+        ExtractCase{"marker_in_other_case", "fontres:Arial", QString(), false},
+        ExtractCase{"no_marker", "just some bytes", QString(), false},
+        ExtractCase{"empty_file", QByteArray(), QString(), false},
+        ExtractCase{"utf8_name", "FONTRES:Caf\xC3\xA9 Sans" + bytes("\0", 1), QStringLiteral("Caf\u00E9 Sans"), true},
+        ExtractCase{"utf8_cut_inside_character", "FONTRES:" + QByteArray(32, 'D') + "\xC3\xA9",
+                    QString(32, QLatin1Char('D')), true},
+        ExtractCase{"single_byte_name", "FONTRES:Caf\xE9" + bytes("\0", 1), QStringLiteral("Caf\u00E9"), true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct IOFailureCase
+{
+    const char *name;
+    const char *relPath;
+    int code;
+};
+
+class FontLoaderIOFailure : public FontLoaderTest, public ::testing::WithParamInterface<IOFailureCase>
+{
+};
+
+TEST_P(FontLoaderIOFailure, ShowsTheIOErrorThenTheExtractionError)
+{
+    QDir(sandbox.path()).mkpath(QStringLiteral("adir"));
+    EXPECT_EQ(loader->ExtractFontName(sandbox.file(QLatin1String(GetParam().relPath))), QString());
+    EXPECT_EQ(messages, (QStringList{IOErrorText(GetParam().code), LoadStr(2000)}));
+    EXPECT_EQ(kinds, (QList<TMessageKind>{mkError, mkError}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FontLoaderIOFailure,
+                         ::testing::Values(IOFailureCase{"missing_file", "none.FOT", 2},
+                                           IOFailureCase{"missing_directory", "nodir/none.FOT", 3},
+                                           IOFailureCase{"directory", "adir", 5}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FontLoaderTest, UnreadableResourceFileReportsAccessDenied)
+{
+    const QString fot = sandbox.write(QStringLiteral("locked.FOT"), "FONTRES:Locked\0");
+    QFile::setPermissions(fot, QFileDevice::WriteOwner);
+    if (QFile(fot).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that read any file";
+    EXPECT_EQ(loader->ExtractFontName(fot), QString());
+    EXPECT_EQ(messages, (QStringList{IOErrorText(5), LoadStr(2000)}));
+}
+
+TEST_F(FontLoaderTest, BroadcastReachesEveryTopLevelWidgetBeforeLoadFontReturns)
+{
+    FontChangeWatcher first, second;
+    auto *child = new FontChangeWatcher;
+    child->setParent(&first);
+    second.show();
+
+    ASSERT_TRUE(loader->LoadFont(font(QStringLiteral("fonts/Probe.ttf"), QStringLiteral("Zelvar Probe Broadcast"))));
+    EXPECT_EQ(first.notices, 1);
+    EXPECT_EQ(second.notices, 1);
+    EXPECT_EQ(child->notices, 0);
+
+    loader->RemoveAllFonts();
+    EXPECT_EQ(first.notices, 2);
+    EXPECT_EQ(second.notices, 2);
+}
+
+// Kinds, with the family list replaced.
+struct KindsCase
+{
+    const char *name;
+    TFontKinds kinds;
+    QStringList expected;
+};
+
+// Families of every kind, a duplicate in other letter case, a name with a
+// NUL inside and an empty one.
+QList<TFontFamilyReport> fakeFamilies()
+{
+    return QList<TFontFamilyReport>{
+        {QStringLiteral("Device Face"), FontTypeDevice},
+        {QStringLiteral("Outline Face"), FontTypeTrueType},
+        {QStringLiteral("Raster Face"), FontTypeRaster},
+        {QStringLiteral("Combined Face"), FontTypeDevice | FontTypeTrueType},
+        {QStringLiteral("Plain Face"), 0},
+        {QStringLiteral("OUTLINE FACE"), FontTypeTrueType},
+        {QString::fromLatin1("Cut Face\0hidden", 15), FontTypeTrueType},
+        {QString(), FontTypeTrueType},
+    };
+}
+
+const QStringList AllFakeFamilies{"Device Face", "Outline Face", "Raster Face",
+                                  "Combined Face", "Plain Face", "Cut Face"};
+
+class FontLoaderKinds : public FontLoaderTest, public ::testing::WithParamInterface<KindsCase>
+{
+protected:
+    void SetUp() override
+    {
+        FontLoaderTest::SetUp();
+        SetFontFamilySource(fakeFamilies);
+    }
+};
+
+TEST_P(FontLoaderKinds, ListsTheFamiliesOfTheAskedKindsOnce)
+{
+    QStringList list{QStringLiteral("old entry")};
+    QStringList &result = TFontLoader::GetInstalledFontFamilies(list, GetParam().kinds);
+    EXPECT_EQ(&result, &list);
+    EXPECT_EQ(list, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, FontLoaderKinds,
+    ::testing::Values(
+        KindsCase{"all", AllFontKinds, AllFakeFamilies},
+        KindsCase{"truetype", FontKindBit(fkTrueType), {"Outline Face", "Cut Face"}},
+        KindsCase{"device", FontKindBit(fkDevice), {"Device Face"}},
+        KindsCase{"raster", FontKindBit(fkRaster), {"Raster Face"}},
+        KindsCase{"other", FontKindBit(fkOther), {"Combined Face", "Plain Face"}},
+        KindsCase{"none", 0, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FontLoaderTest, ConstructorListsFamiliesOfAllKinds)
+{
+    SetFontFamilySource(fakeFamilies);
+    TFontLoader fresh;
+    EXPECT_EQ(fresh.InstalledFonts(), AllFakeFamilies);
+}
+
+TEST(FontKindOfType, MapsExactValuesOnly)
+{
+    const struct { int type; TFontKind kind; } rows[] = {
+        {0, fkOther}, {1, fkRaster}, {2, fkDevice}, {3, fkOther}, {4, fkTrueType},
+        {5, fkOther}, {6, fkOther}, {7, fkOther}, {8, fkOther}, {-1, fkOther},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(FontKindOfType(r.type), r.kind) << "type " << r.type;
+}
+
+// FindPattern and UpCaseUmlaut.
+struct FindCase
+{
+    const char *name;
+    QByteArray buffer;
+    QByteArray pattern;
+    bool caseSensitive;
+    bool found;
+    int position;
+};
+
+class FindPatternTable : public ::testing::TestWithParam<FindCase>
+{
+};
+
+TEST_P(FindPatternTable, FindsTheEarliestMatch)
+{
+    const FindCase &c = GetParam();
+    int position = 12345;
+    const bool found = FindPattern(reinterpret_cast<const std::uint8_t *>(c.buffer.constData()),
+                                   int(c.buffer.size()) - 1, c.pattern, c.caseSensitive, position);
+    EXPECT_EQ(found, c.found);
+    if (found)
+        EXPECT_EQ(position, c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindPatternTable,
+    ::testing::Values(
+        FindCase{"at_start", "FONTRES:x", "FONTRES:", true, true, 0},
+        FindCase{"earliest_of_two", "abcabc", "bc", true, true, 1},
+        FindCase{"at_the_very_end", "xxxxab", "ab", true, true, 4},
+        FindCase{"whole_buffer", "abc", "abc", true, true, 0},
+        FindCase{"absent", "abcdef", "xyz", true, false, -1},
+        FindCase{"partial_at_end", "xxxab", "abc", true, false, -1},
+        FindCase{"longer_than_buffer", "ab", "abc", true, false, -1},
+        FindCase{"empty_buffer", "", "a", true, false, -1},
+        FindCase{"case_differs_exact", "FontRes:", "FONTRES:", true, false, -1},
+        FindCase{"case_blind_letters", "xxFontRes:", "FONTRES:", false, true, 2},
+        FindCase{"case_blind_umlauts", "gr\xE4\xF6\xFC", "GR\xC4\xD6\xDC", false, true, 0},
+        FindCase{"umlauts_exact", "gr\xE4\xF6\xFC", "GR\xC4\xD6\xDC", true, false, -1},
+        FindCase{"sharp_s_not_folded", "STRA\xDF" "E", "stra\xDF" "e", false, true, 0},
+        FindCase{"other_accents_not_folded", "\xE9t\xE9", "\xC9T\xC9", false, false, -1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(UpCaseUmlaut, FoldsAsciiLettersAndGermanUmlautsOnly)
+{
+    const struct { int in, out; } rows[] = {
+        {'a', 'A'}, {'m', 'M'}, {'z', 'Z'}, {'A', 'A'}, {'Z', 'Z'}, {'`', '`'}, {'{', '{'}, {'0', '0'},
+        {228, 196}, {246, 214}, {252, 220}, {196, 196}, {223, 223}, {233, 233}, {224, 224}, {255, 255}, {0, 0},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(int(UpCaseUmlaut(std::uint8_t(r.in))), r.out) << "byte " << r.in;
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "platform/fontresources.h"
+
+#include "fonttestdata.h"
+#include "platform/fileread.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPointer>
+#include <QWidget>
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString InstalledFile = QStringLiteral("DejaVuSans.ttf");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool familyRegistered(const QString &family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
+class FontResourcesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (SystemFontFile(InstalledFile).isEmpty())
+            GTEST_SKIP() << "DejaVu Sans is not on this machine (scripts/setup-deps installs it)";
+    }
+
+    QString font(const QString &relPath, const QString &family = QString())
+    {
+        return CopyFontInto(sandbox, InstalledFile, relPath, family);
+    }
+
+    TestSandbox sandbox;
+};
+
+TEST_F(FontResourcesTest, ResourceFileCarriesMarkerFamilyAndPath)
+{
+    const QString ttf = font(QStringLiteral("fonts/Sans.ttf"));
+    const QString fot = sandbox.file(QStringLiteral("Sans.FOT"));
+    ASSERT_NE(CreateScalableFontResource(0, fot, ttf), 0);
+    const QByteArray bytes = readFile(fot);
+    const qsizetype marker = bytes.indexOf("FONTRES:");
+    ASSERT_GE(marker, 0);
+    const QByteArray expected = "FONTRES:DejaVu Sans" + QByteArray(1, '\0') + QFile::encodeName(ttf) + QByteArray(1, '\0');
+    EXPECT_EQ(bytes.mid(marker), expected);
+    EXPECT_LT(marker + 8 + 12, 1024);
+}
+
+TEST_F(FontResourcesTest, ResourceFileTakesRelativeFontPathsFromTheCurrentPath)
+{
+    font(QStringLiteral("fonts/Sans.ttf"));
+    const QString fot = sandbox.file(QStringLiteral("Rel.FOT"));
+    ASSERT_NE(CreateScalableFontResource(0, fot, QStringLiteral("Sans.ttf"), sandbox.file(QStringLiteral("fonts"))), 0);
+    EXPECT_TRUE(readFile(fot).contains(QFile::encodeName(sandbox.file(QStringLiteral("fonts/Sans.ttf"))) + '\0'));
+}
+
+TEST_F(FontResourcesTest, ResourceFileKeepsALongFamilyWhole)
+{
+    const QString family = QStringLiteral("Zelvar Probe With A Family Name Far Beyond Thirty Three");
+    const QString ttf = font(QStringLiteral("fonts/Long.ttf"), family);
+    const QString fot = sandbox.file(QStringLiteral("Long.FOT"));
+    ASSERT_NE(CreateScalableFontResource(0, fot, ttf), 0);
+    EXPECT_TRUE(readFile(fot).contains("FONTRES:" + family.toUtf8() + '\0'));
+}
+
+struct RefusedCase
+{
+    const char *name;
+    QByteArray fontBytes; // empty: no font file at all
+    bool fotExists;
+    bool fotDirMissing;
+};
+
+class ResourceFileRefused : public FontResourcesTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(ResourceFileRefused, GivesZeroAndLeavesNoNewFile)
+{
+    const RefusedCase &c = GetParam();
+    QString ttf = sandbox.file(QStringLiteral("fonts/X.ttf"));
+    if (c.fontBytes == "valid")
+        ttf = font(QStringLiteral("fonts/X.ttf"));
+    else if (!c.fontBytes.isEmpty())
+        ttf = sandbox.write(QStringLiteral("fonts/X.ttf"), c.fontBytes);
+    const QString fot = sandbox.file(c.fotDirMissing ? QStringLiteral("nodir/X.FOT") : QStringLiteral("X.FOT"));
+    if (c.fotExists)
+        sandbox.write(QStringLiteral("X.FOT"), "keep me");
+
+    EXPECT_EQ(CreateScalableFontResource(0, fot, ttf), 0);
+    if (c.fotExists)
+        EXPECT_EQ(readFile(fot), QByteArray("keep me"));
+    else
+        EXPECT_FALSE(QFileInfo::exists(fot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceFileRefused,
+    ::testing::Values(RefusedCase{"text_file", "plain text, no font", false, false},
+                      RefusedCase{"truncated_sfnt", QByteArray("\x00\x01\x00\x00\x00\x10", 6), false, false},
+                      RefusedCase{"missing_font", QByteArray(), false, false},
+                      RefusedCase{"existing_resource_file", "valid", true, false},
+                      RefusedCase{"unwritable_destination", "valid", false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FontResourcesTest, RegistrationsAreCountedPerPath)
+{
+    const QString family = QStringLiteral("Zelvar Probe Counted");
+    const QString ttf = font(QStringLiteral("fonts/Counted.ttf"), family);
+    ASSERT_FALSE(familyRegistered(family));
+
+    EXPECT_EQ(AddFontResource(ttf), 1);
+    EXPECT_EQ(AddFontResource(sandbox.file(QStringLiteral("fonts/../fonts/Counted.ttf"))), 1);
+    EXPECT_TRUE(familyRegistered(family));
+    EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(family))).family(), family);
+
+    EXPECT_TRUE(RemoveFontResource(ttf));
+    EXPECT_TRUE(familyRegistered(family));
+    EXPECT_TRUE(RemoveFontResource(ttf));
+    EXPECT_FALSE(familyRegistered(family));
+    EXPECT_FALSE(RemoveFontResource(ttf));
+}
+
+TEST_F(FontResourcesTest, FilesThatAreNoFontsAreNotRegistered)
+{
+    EXPECT_EQ(AddFontResource(sandbox.write(QStringLiteral("Bogus.ttf"), "not a font")), 0);
+    EXPECT_EQ(AddFontResource(sandbox.file(QStringLiteral("missing.ttf"))), 0);
+    EXPECT_EQ(AddFontResource(sandbox.path()), 0);
+    EXPECT_EQ(AddFontResource(QString()), 0);
+    EXPECT_FALSE(RemoveFontResource(sandbox.file(QStringLiteral("Bogus.ttf"))));
+}
+
+TEST_F(FontResourcesTest, InstalledFamiliesComeFromTheSystemOnly)
+{
+    const QString family = QStringLiteral("Zelvar Probe Not Installed");
+    const QString ttf = font(QStringLiteral("fonts/Probe.ttf"), family);
+    ASSERT_EQ(AddFontResource(ttf), 1);
+
+    QList<TFontFamilyReport> reports;
+    EXPECT_EQ(EnumFontFamilies([&reports](const QString &name, int type) {
+                  reports.append({name, type});
+                  return 1;
+              }),
+              1);
+    EXPECT_TRUE(RemoveFontResource(ttf));
+
+    QStringList names;
+    for (const auto &r : reports)
+        names.append(r.faceName);
+    EXPECT_FALSE(names.contains(family));
+    EXPECT_EQ(names.removeDuplicates(), 0) << "one report per family";
+    const qsizetype sans = names.indexOf(QStringLiteral("DejaVu Sans"));
+    ASSERT_GE(sans, 0) << "fontconfig does not list DejaVu Sans";
+    EXPECT_EQ(reports.at(sans).fontType, FontTypeTrueType);
+}
+
+TEST(FontResources, EnumerationStopsWhenTheCallbackSaysSo)
+{
+    SetFontFamilySource([] {
+        return QList<TFontFamilyReport>{{QStringLiteral("One"), 4}, {QStringLiteral("Two"), 4}};
+    });
+    int calls = 0;
+    EXPECT_EQ(EnumFontFamilies([&calls](const QString &, int) { ++calls; return 0; }), 0);
+    SetFontFamilySource({});
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(FontResources, FontFilesTellTheirFamily)
+{
+    const struct { const char *file; const char *family; } rows[] = {
+        {"DejaVuSans.ttf", "DejaVu Sans"},
+        {"DejaVuSerif-Bold.ttf", "DejaVu Serif"},
+        {"LiberationSans-Regular.ttf", "Liberation Sans"},
+        {"LiberationMono-Bold.ttf", "Liberation Mono"},
+    };
+    int seen = 0;
+    for (const auto &r : rows) {
+        const QString path = SystemFontFile(QLatin1String(r.file));
+        if (path.isEmpty())
+            continue;
+        ++seen;
+        const TFontFileFacts facts = ReadFontFileFacts(path);
+        EXPECT_TRUE(facts.valid) << r.file;
+        EXPECT_EQ(facts.family, QLatin1String(r.family)) << r.file;
+    }
+    if (seen == 0)
+        GTEST_SKIP() << "neither DejaVu nor Liberation fonts are on this machine";
+}
+
+TEST(FontResources, ResolveKeepsUnknownAndEmptyNames)
+{
+    EXPECT_EQ(ResolveFontFamily(QString()), QString());
+    EXPECT_EQ(ResolveFontFamily(QStringLiteral("No Such Family Anywhere")), QStringLiteral("No Such Family Anywhere"));
+}
+
+TEST_F(FontResourcesTest, ResolveMatchesTheFirst31CharactersLetterCaseAside)
+{
+    const QString family = QStringLiteral("Zelvar Probe Resolve With Rather Long Family");
+    const QString ttf = font(QStringLiteral("fonts/Resolve.ttf"), family);
+    ASSERT_EQ(AddFontResource(ttf), 1);
+    const struct { const char *name; QString faceName; QString expected; } rows[] = {
+        {"whole", family, family},
+        {"whole_other_case", family.toLower(), family},
+        {"31_characters", family.left(31), family},
+        {"31_characters_upper", family.left(31).toUpper(), family},
+        {"33_characters", family.left(33), family},
+        {"30_characters", family.left(30), family.left(30)},
+        {"beyond_31_ignored", QStringLiteral("Zelvar Probe Resolve With RatheXYZ"), family},
+        {"differs_inside", QStringLiteral("Zelvar Probe Resolve With RXther"), QStringLiteral("Zelvar Probe Resolve With RXther")},
+        {"installed_other_case", QStringLiteral("dejavu sans"), QStringLiteral("DejaVu Sans")},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(ResolveFontFamily(r.faceName), r.expected) << r.name;
+    EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(family.left(31)))).family(), family);
+    EXPECT_TRUE(RemoveFontResource(ttf));
+}
+
+// A top-level window that counts notices and may close another window when it gets one.
+class Receiver final : public QWidget
+{
+public:
+    int notices = 0;
+    QPointer<QWidget> victim;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == TFontChangeEvent::EventType()) {
+            ++notices;
+            delete victim.data();
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST(FontResources, BroadcastIsSynchronousAndSurvivesWindowsGoingAway)
+{
+    Receiver a;
+    auto *b = new Receiver;
+    auto *c = new Receiver;
+    a.victim = b;
+    c->victim = b;
+    BroadcastFontChange();
+    EXPECT_EQ(a.notices, 1);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->notices, 1);
+    delete c;
+    EXPECT_NE(TFontChangeEvent::EventType(), QEvent::None);
+    EXPECT_GE(int(TFontChangeEvent::EventType()), int(QEvent::User));
+}
+
+// File reading with classic error codes.
+TEST(FileRead, ErrnoValuesMapToClassicCodes)
+{
+    TestSandbox sandbox;
+    const QString inExisting = sandbox.file(QStringLiteral("none.txt"));
+    const QString inMissing = sandbox.file(QStringLiteral("nodir/none.txt"));
+    const struct { int err; QString path; TIOStage stage; int code; } rows[] = {
+        {ENOENT, inExisting, ioOpen, 2}, {ENOENT, inMissing, ioOpen, 3}, {ENOTDIR, inExisting, ioOpen, 3},
+        {ENAMETOOLONG, inExisting, ioOpen, 3}, {EMFILE, inExisting, ioOpen, 4}, {EACCES, inExisting, ioOpen, 5},
+        {EPERM, inExisting, ioOpen, 5}, {EISDIR, inExisting, ioOpen, 5}, {EROFS, inExisting, ioWrite, 5},
+        {ETXTBSY, inExisting, ioOpen, 32}, {ENOSPC, inExisting, ioWrite, 112}, {EIO, inExisting, ioRead, 100},
+        {EIO, inExisting, ioWrite, 101}, {EINVAL, inExisting, ioRead, 100}, {EINVAL, inExisting, ioOpen, 5},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(IOErrorCodeFromErrno(r.err, r.path, r.stage), r.code) << "errno " << r.err;
+}
+
+TEST(FileRead, ReadsTheHeadOfAFile)
+{
+    TestSandbox sandbox;
+    QByteArray data("stale");
+    EXPECT_EQ(ReadFileHead(sandbox.write(QStringLiteral("short"), "abc"), 1024, data), 0);
+    EXPECT_EQ(data, QByteArray("abc"));
+    EXPECT_EQ(ReadFileHead(sandbox.write(QStringLiteral("long"), QByteArray(5000, 'x')), 1024, data), 0);
+    EXPECT_EQ(data.size(), 1024);
+    EXPECT_EQ(ReadFileHead(sandbox.write(QStringLiteral("empty"), QByteArray()), 1024, data), 0);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(ReadFileHead(sandbox.file(QStringLiteral("missing")), 1024, data), 2);
+    EXPECT_EQ(ReadFileHead(sandbox.file(QStringLiteral("nodir/missing")), 1024, data), 3);
+    EXPECT_EQ(ReadFileHead(sandbox.path(), 1024, data), 5);
+    EXPECT_TRUE(data.isEmpty());
+}
+
+} // namespace
