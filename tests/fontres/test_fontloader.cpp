@@ -1,7 +1,7 @@
 #include "fontres/fontloader.h"
 
 #include "dialogs/qvdialog.h"
-#include "fonttestdata.h"
+#include "support/fonttestdata.h"
 #include "platform/fontresources.h"
 #include "platform/strings.h"
 #include "platform/types.h"

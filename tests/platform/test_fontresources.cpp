@@ -1,6 +1,6 @@
 #include "platform/fontresources.h"
 
-#include "fonttestdata.h"
+#include "support/fonttestdata.h"
 #include "platform/fileread.h"
 #include "support/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "fonttestdata.h"
+#include "support/fonttestdata.h"
 
 #include "support/testsupport.h"
 
