@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -237,4 +238,39 @@ QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const
         }
     }
     return result;
+}
+
+QString TrimBlanks(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from).unicode() <= ' ')
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= ' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+constexpr double kMillisecondsPerDay = 86400000.0;
+
+} // namespace
+
+double DateTimeToDays(const QDateTime &when)
+{
+    return double(kDayZero.daysTo(when.date())) + when.time().msecsSinceStartOfDay() / kMillisecondsPerDay;
+}
+
+QDateTime DaysToDateTime(double days)
+{
+    double whole = std::floor(days);
+    long long msecs = std::llround((days - whole) * kMillisecondsPerDay);
+    if (msecs >= 86400000) {
+        whole += 1;
+        msecs -= 86400000;
+    }
+    // Date and wall-clock time directly, so that no time-zone shift applies.
+    return QDateTime(kDayZero.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }

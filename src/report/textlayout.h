@@ -73,3 +73,12 @@ QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const
 
 // Number of characters of text, a surrogate pair counting as one.
 int CharacterCount(const QString &text);
+
+// The text without leading and trailing blanks and control characters
+// (everything up to and including the space character).
+QString TrimBlanks(const QString &text);
+
+// A date and time as the report keeps it: days since 30 December 1899,
+// the time of day as the fraction, in local time.
+double DateTimeToDays(const QDateTime &when);
+QDateTime DaysToDateTime(double days);
