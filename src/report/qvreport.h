@@ -213,6 +213,7 @@ private:
     std::int32_t MarginTopPx = 0, MarginBottomPx = 0, MarginLeftPx = 0, MarginRightPx = 0; // printer pixels, from the printable area
     double MarginTopMM = 0, MarginBottomMM = 0, MarginLeftMM = 0, MarginRightMM = 0;       // millimetres, from the paper
     std::int32_t FooterReserve = 0;          // printer pixels
+    bool InPageStart = false;                // page furniture being laid out: it never breaks the page
     std::int32_t PixelsPerInchX = 0, PixelsPerInchY = 0;
     std::int32_t CurrentX = 0, CurrentY = 0; // printer pixels
     TReportStatusSink StatusSink;
