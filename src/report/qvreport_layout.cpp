@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+// The text rules use their own alignment type with the report's values.
+static_assert(int(TTextAlign::Left) == raLeft && int(TTextAlign::Right) == raRight &&
+              int(TTextAlign::Centre) == raCentre);
+
 namespace {
 
 const QString kCannotBegin = QStringLiteral("Unable to begin printing.");
