@@ -157,7 +157,10 @@ TFormPreview::TFormPreview() : QDialog(nullptr)
 {
     setObjectName(QStringLiteral("FormPreview"));
     setWindowTitle(QStringLiteral("FormPreview"));
-    QFont f(QStringLiteral("MS Sans Serif"));
+    // "MS Sans Serif" of height 11; where it is missing a face of the same
+    // width class, so that the captions fit their 50-pixel buttons.
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
     f.setPixelSize(11);
     setFont(f);
     setGeometry(270, 133, 537, 471);
