@@ -1,0 +1,163 @@
+#include "platform/metafile.h"
+
+#include "platform/printer.h"
+
+#include <QPainter>
+#include <QRectF>
+#include <cmath>
+
+QSize TMetafile::FramePixels() const
+{
+    auto toPixels = [](int hmm, int res, int sizeMM, int fallback) {
+        if (hmm > 0 && res > 0 && sizeMM > 0)
+            return int(std::lround(double(hmm) * res / (sizeMM * 100.0)));
+        return fallback;
+    };
+    return QSize(toPixels(mmWidth_, reference_.HorzRes, reference_.HorzSize, width_),
+                 toPixels(mmHeight_, reference_.VertRes, reference_.VertSize, height_));
+}
+
+void TMetafile::SetRecording(std::vector<TMetaOp> ops, const TDeviceMetrics &reference)
+{
+    ops_ = std::move(ops);
+    reference_ = reference;
+    const QSize frame = FramePixels();
+    width_ = frame.width();
+    height_ = frame.height();
+}
+
+void TMetafile::Play(QPainter &painter, const QRectF &dest) const
+{
+    const QSize frame = FramePixels();
+    if (frame.width() <= 0 || frame.height() <= 0 || dest.isEmpty())
+        return;
+    painter.save();
+    painter.translate(dest.topLeft());
+    painter.scale(dest.width() / frame.width(), dest.height() / frame.height());
+    painter.setClipRect(QRect(QPoint(0, 0), frame), Qt::IntersectClip);
+    // Every operation goes through the painter surface, the same code that
+    // draws on the printer directly.
+    TPainterCanvas canvas(&painter);
+    for (const TMetaOp &op : ops_) {
+        switch (op.kind) {
+        case TMetaOp::Text:
+            canvas.Font() = op.font;
+            canvas.Brush() = op.brush;
+            canvas.TextOut(op.from.x(), op.from.y(), op.text);
+            break;
+        case TMetaOp::Line:
+            canvas.Pen() = op.pen;
+            canvas.MoveTo(op.from.x(), op.from.y());
+            canvas.LineTo(op.to.x(), op.to.y());
+            break;
+        case TMetaOp::Rectangle:
+            canvas.Pen() = op.pen;
+            canvas.Brush() = op.brush;
+            canvas.Rectangle(op.rect.left(), op.rect.top(), op.rect.right() + 1, op.rect.bottom() + 1);
+            break;
+        case TMetaOp::FillRect:
+            canvas.Brush() = op.brush;
+            canvas.FillRect(op.rect);
+            break;
+        case TMetaOp::Picture:
+            if (op.picture)
+                op.picture->Play(painter, QRectF(op.rect));
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QStringList TMetafile::Texts() const
+{
+    QStringList texts;
+    for (const TMetaOp &op : ops_)
+        if (op.kind == TMetaOp::Text)
+            texts << op.text;
+    return texts;
+}
+
+TPrnMetafileCanvas::TPrnMetafileCanvas(TMetafile &metafile)
+    : metafile_(metafile), reference_(Printer().Metrics())
+{
+    Start();
+}
+
+TPrnMetafileCanvas::TPrnMetafileCanvas(TMetafile &metafile, const TDeviceMetrics &reference)
+    : metafile_(metafile), reference_(reference)
+{
+    Start();
+}
+
+void TPrnMetafileCanvas::Start()
+{
+    // A page without a physical size gets the printable area's, in
+    // hundredths of a millimetre; one with a pixel size gets that size
+    // converted at the reference device's scale.
+    auto physical = [](int pixels, int sizeMM, int res) {
+        if (pixels == 0)
+            return sizeMM * 100;
+        return res > 0 ? int(std::lround(double(pixels) * (sizeMM * 100.0) / res)) : 0;
+    };
+    if (metafile_.MMWidth() == 0)
+        metafile_.SetMMWidth(physical(metafile_.Width(), reference_.HorzSize, reference_.HorzRes));
+    if (metafile_.MMHeight() == 0)
+        metafile_.SetMMHeight(physical(metafile_.Height(), reference_.VertSize, reference_.VertRes));
+    frame_ = QRect(0, 0, metafile_.MMWidth(), metafile_.MMHeight());
+    // Text is realised at the reference device's resolution.
+    Font().SetPixelsPerInch(reference_.LogPixelsY);
+}
+
+TPrnMetafileCanvas::~TPrnMetafileCanvas()
+{
+    metafile_.SetRecording(std::move(ops_), reference_);
+}
+
+void TPrnMetafileCanvas::TextOut(int x, int y, const QString &text)
+{
+    TMetaOp op;
+    op.kind = TMetaOp::Text;
+    op.from = QPoint(x, y);
+    op.text = text;
+    op.font = Font();
+    op.brush = Brush();
+    ops_.push_back(std::move(op));
+}
+
+void TPrnMetafileCanvas::DrawLine(const QPoint &from, const QPoint &to)
+{
+    TMetaOp op;
+    op.kind = TMetaOp::Line;
+    op.from = from;
+    op.to = to;
+    op.pen = Pen();
+    ops_.push_back(std::move(op));
+}
+
+void TPrnMetafileCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    TMetaOp op;
+    op.kind = TMetaOp::Rectangle;
+    op.rect = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+    op.pen = Pen();
+    op.brush = Brush();
+    ops_.push_back(std::move(op));
+}
+
+void TPrnMetafileCanvas::FillRect(const QRect &rect)
+{
+    TMetaOp op;
+    op.kind = TMetaOp::FillRect;
+    op.rect = rect;
+    op.brush = Brush();
+    ops_.push_back(std::move(op));
+}
+
+void TPrnMetafileCanvas::StretchDraw(const QRect &rect, const TMetafile &page)
+{
+    TMetaOp op;
+    op.kind = TMetaOp::Picture;
+    op.rect = rect;
+    op.picture = std::make_shared<TMetafile>(page);
+    ops_.push_back(std::move(op));
+}

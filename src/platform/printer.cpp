@@ -1,0 +1,482 @@
+#include "platform/printer.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace {
+
+const QString kPrinterIndexError = QStringLiteral("Druckerindex außerhalb des zulässigen Bereichs");
+const QString kNoDefaultPrinter = QStringLiteral("Es ist kein Standarddrucker gewählt");
+const QString kPrinting = QStringLiteral("Drucken läuft");
+const QString kNotPrinting = QStringLiteral("Drucker druckt momentan nicht");
+const QString kCannotStart = QStringLiteral("Der Druckauftrag konnte nicht gestartet werden");
+const QString kCannotNewPage = QStringLiteral("Es konnte keine neue Seite begonnen werden");
+const QString kCannotEnd = QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden");
+
+// Resolution of the PDF printer, dots per inch.
+constexpr int kPdfResolution = 600;
+
+int MMToPixels(double mm, int dpi)
+{
+    return int(std::lround(mm * dpi / 25.4));
+}
+
+int PixelsToMM(int px, int dpi)
+{
+    return dpi > 0 ? int(std::lround(px * 25.4 / dpi)) : 0;
+}
+
+} // namespace
+
+// The printer's drawing surface. Outside a document it only measures; in a
+// document it draws through the document's painter (CUPS, PDF) or records
+// the page of a virtual printer.
+class TPrinterCanvas final : public TCanvas
+{
+public:
+    void Attach(QPainter *painter) { painter_ = painter; }
+    void Record(TMetafile *page, const TDeviceMetrics &reference)
+    {
+        recorder_.reset();
+        if (page)
+            recorder_ = std::make_unique<TPrnMetafileCanvas>(*page, reference);
+    }
+    void Detach()
+    {
+        painter_ = nullptr;
+        recorder_.reset();
+    }
+
+    void TextOut(int x, int y, const QString &text) override { Target()->TextOut(x, y, text); }
+    void Rectangle(int x1, int y1, int x2, int y2) override { Target()->Rectangle(x1, y1, x2, y2); }
+    void FillRect(const QRect &rect) override { Target()->FillRect(rect); }
+    void StretchDraw(const QRect &rect, const TMetafile &page) override { Target()->StretchDraw(rect, page); }
+
+protected:
+    void DrawLine(const QPoint &from, const QPoint &to) override
+    {
+        TCanvas *t = Target();
+        t->MoveTo(from.x(), from.y());
+        t->LineTo(to.x(), to.y());
+    }
+
+private:
+    // The surface that receives the next operation, with this one's font, pen and brush.
+    TCanvas *Target()
+    {
+        TCanvas *t = recorder_ ? static_cast<TCanvas *>(recorder_.get()) : &painterCanvas_;
+        if (!recorder_)
+            painterCanvas_.SetPainter(painter_);
+        t->Font() = Font();
+        t->Pen() = Pen();
+        t->Brush() = Brush();
+        return t;
+    }
+
+    QPainter *painter_ = nullptr;
+    TPainterCanvas painterCanvas_;
+    std::unique_ptr<TPrnMetafileCanvas> recorder_;
+};
+
+struct TPrinter::Entry
+{
+    QString name;
+    enum Kind { Cups, Pdf, Virtual } kind = Cups;
+    TVirtualPrinter virt;
+    // Capabilities by orientation, measured on first use.
+    bool measured[2] = {false, false};
+    TDeviceMetrics metrics[2];
+};
+
+TPrinter &TPrinter::instance()
+{
+    static TPrinter printer;
+    return printer;
+}
+
+TPrinter::TPrinter() : canvas_(std::make_unique<TPrinterCanvas>()) {}
+
+TPrinter::~TPrinter()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+QString TPrinter::PdfPrinterName()
+{
+    return QStringLiteral("PDF");
+}
+
+void TPrinter::LoadList()
+{
+    if (listFails_)
+        throw EPrinter(QStringLiteral("Die Druckerliste ist nicht verfügbar"));
+    if (listLoaded_)
+        return;
+    entries_.clear();
+    defaultIndex_ = -1;
+    const QString cupsDefault = QPrinterInfo::defaultPrinterName();
+    for (const QString &name : QPrinterInfo::availablePrinterNames()) {
+        Entry e;
+        e.name = name;
+        e.kind = Entry::Cups;
+        if (name == cupsDefault)
+            defaultIndex_ = int(entries_.size());
+        entries_.push_back(e);
+    }
+    Entry pdf;
+    pdf.name = PdfPrinterName();
+    pdf.kind = Entry::Pdf;
+    entries_.push_back(pdf);
+    // Without a system default the PDF printer, which every machine has, is the default.
+    if (defaultIndex_ < 0)
+        defaultIndex_ = int(entries_.size()) - 1;
+    listLoaded_ = true;
+}
+
+QStringList TPrinter::Printers()
+{
+    LoadList();
+    QStringList names;
+    for (const Entry &e : entries_)
+        names << e.name;
+    return names;
+}
+
+int TPrinter::DefaultIndex()
+{
+    LoadList();
+    if (defaultIndex_ < 0 || defaultIndex_ >= int(entries_.size()))
+        throw EPrinter(kNoDefaultPrinter);
+    return defaultIndex_;
+}
+
+int TPrinter::PrinterIndex()
+{
+    if (index_ == -1)
+        return DefaultIndex();
+    return index_;
+}
+
+void TPrinter::CheckNotPrinting() const
+{
+    if (printing_)
+        throw EPrinter(kPrinting);
+}
+
+void TPrinter::SetPrinterIndex(int index)
+{
+    CheckNotPrinting();
+    LoadList();
+    int resolved;
+    if (index == -1)
+        resolved = DefaultIndex();
+    else if (index < 0 || index >= int(entries_.size()))
+        throw EPrinter(kPrinterIndexError);
+    else
+        resolved = index;
+    const int before = index_ == -1 ? defaultIndex_ : index_;
+    index_ = index == -1 ? -1 : resolved;
+    // Another printer brings its own device settings.
+    if (before != resolved)
+        ResetSettings();
+    canvas_->Font().SetPixelsPerInch(GetDeviceCaps(LOGPIXELSY));
+}
+
+QString TPrinter::PrinterName()
+{
+    return Current().name;
+}
+
+TPrinter::Entry &TPrinter::Current()
+{
+    return entries_[size_t(PrinterIndex())];
+}
+
+void TPrinter::ResetSettings()
+{
+    copies_ = 1;
+    orientation_ = poPortrait;
+}
+
+namespace {
+
+TDeviceMetrics MeasureVirtual(const TVirtualPrinter &v, TPrinterOrientation o)
+{
+    // Landscape turns the paper: widths and heights, and the edges, trade places.
+    const bool land = o == poLandscape;
+    TDeviceMetrics m;
+    m.LogPixelsX = land ? v.DpiY : v.DpiX;
+    m.LogPixelsY = land ? v.DpiX : v.DpiY;
+    const double paperW = land ? v.PaperMM.height() : v.PaperMM.width();
+    const double paperH = land ? v.PaperMM.width() : v.PaperMM.height();
+    const double left = land ? v.EdgeTopMM : v.EdgeLeftMM;
+    const double top = land ? v.EdgeLeftMM : v.EdgeTopMM;
+    const double right = land ? v.EdgeBottomMM : v.EdgeRightMM;
+    const double bottom = land ? v.EdgeRightMM : v.EdgeBottomMM;
+    m.PhysicalWidth = MMToPixels(paperW, m.LogPixelsX);
+    m.PhysicalHeight = MMToPixels(paperH, m.LogPixelsY);
+    m.PhysicalOffsetX = MMToPixels(left, m.LogPixelsX);
+    m.PhysicalOffsetY = MMToPixels(top, m.LogPixelsY);
+    m.HorzRes = m.PhysicalWidth - m.PhysicalOffsetX - MMToPixels(right, m.LogPixelsX);
+    m.VertRes = m.PhysicalHeight - m.PhysicalOffsetY - MMToPixels(bottom, m.LogPixelsY);
+    m.HorzSize = PixelsToMM(m.HorzRes, m.LogPixelsX);
+    m.VertSize = PixelsToMM(m.VertRes, m.LogPixelsY);
+    return m;
+}
+
+TDeviceMetrics MeasureQPrinter(QPrinter &p)
+{
+    TDeviceMetrics m;
+    const int res = p.resolution();
+    m.LogPixelsX = res;
+    m.LogPixelsY = res;
+    const QRect paper = p.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = p.pageRect(QPrinter::DevicePixel).toRect();
+    m.PhysicalWidth = paper.width();
+    m.PhysicalHeight = paper.height();
+    m.PhysicalOffsetX = page.left() - paper.left();
+    m.PhysicalOffsetY = page.top() - paper.top();
+    m.HorzRes = page.width();
+    m.VertRes = page.height();
+    m.HorzSize = PixelsToMM(m.HorzRes, res);
+    m.VertSize = PixelsToMM(m.VertRes, res);
+    return m;
+}
+
+std::unique_ptr<QPrinter> MakeQPrinter(const QString &name, bool pdf, TPrinterOrientation o)
+{
+    std::unique_ptr<QPrinter> p;
+    if (pdf) {
+        p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setResolution(kPdfResolution);
+        p->setPageSize(QPageSize(QPageSize::A4));
+        p->setFullPage(true);
+    } else {
+        p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+        p->setFullPage(false);
+    }
+    p->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return p;
+}
+
+} // namespace
+
+TDeviceMetrics TPrinter::Metrics()
+{
+    Entry &e = Current();
+    const int o = orientation_ == poLandscape ? 1 : 0;
+    if (!e.measured[o]) {
+        if (e.kind == Entry::Virtual) {
+            e.metrics[o] = MeasureVirtual(e.virt, orientation_);
+        } else {
+            auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
+            e.metrics[o] = MeasureQPrinter(*p);
+        }
+        e.measured[o] = true;
+    }
+    return e.metrics[o];
+}
+
+int TPrinter::GetDeviceCaps(TDeviceCap cap)
+{
+    const TDeviceMetrics m = Metrics();
+    switch (cap) {
+    case HORZSIZE: return m.HorzSize;
+    case VERTSIZE: return m.VertSize;
+    case HORZRES: return m.HorzRes;
+    case VERTRES: return m.VertRes;
+    case LOGPIXELSX: return m.LogPixelsX;
+    case LOGPIXELSY: return m.LogPixelsY;
+    case PHYSICALWIDTH: return m.PhysicalWidth;
+    case PHYSICALHEIGHT: return m.PhysicalHeight;
+    case PHYSICALOFFSETX: return m.PhysicalOffsetX;
+    case PHYSICALOFFSETY: return m.PhysicalOffsetY;
+    }
+    return 0;
+}
+
+QPoint TPrinter::PrintingOffset()
+{
+    const TDeviceMetrics m = Metrics();
+    return QPoint(m.PhysicalOffsetX, m.PhysicalOffsetY);
+}
+
+TCanvas &TPrinter::Canvas()
+{
+    return *canvas_;
+}
+
+int TPrinter::Copies()
+{
+    Current();
+    return copies_;
+}
+
+void TPrinter::SetCopies(int copies)
+{
+    CheckNotPrinting();
+    Current();
+    copies_ = std::max(1, copies);
+}
+
+TPrinterOrientation TPrinter::Orientation()
+{
+    Current();
+    return orientation_;
+}
+
+void TPrinter::SetOrientation(TPrinterOrientation orientation)
+{
+    CheckNotPrinting();
+    Current();
+    orientation_ = orientation;
+    canvas_->Font().SetPixelsPerInch(GetDeviceCaps(LOGPIXELSY));
+}
+
+void TPrinter::BeginDoc()
+{
+    CheckNotPrinting();
+    Entry &e = Current();
+    const TDeviceMetrics m = Metrics();
+    if (e.kind == Entry::Virtual) {
+        if (e.virt.RefuseBeginDoc)
+            throw EPrinter(kCannotStart);
+        TPrintedDocument doc;
+        doc.PrinterName = e.name;
+        doc.Title = title_;
+        doc.Copies = copies_;
+        doc.Orientation = orientation_;
+        doc.Pages.push_back(std::make_shared<TMetafile>());
+        documents_.push_back(std::move(doc));
+        canvas_->Record(documents_.back().Pages.back().get(), m);
+    } else {
+        auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
+        p->setDocName(title_);
+        p->setCopyCount(copies_);
+        if (e.kind == Entry::Pdf) {
+            QString file = pdfOutputFile_;
+            if (file.isEmpty())
+                file = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Print Output As"), QString(),
+                                                    QStringLiteral("PDF (*.pdf)"));
+            if (file.isEmpty())
+                throw EPrinter(kCannotStart);
+            p->setOutputFileName(file);
+        }
+        auto painter = std::make_unique<QPainter>();
+        if (!painter->begin(p.get()))
+            throw EPrinter(kCannotStart);
+        qprinter_ = std::move(p);
+        painter_ = std::move(painter);
+        canvas_->Attach(painter_.get());
+    }
+    canvas_->Font().SetPixelsPerInch(m.LogPixelsY);
+    printing_ = true;
+    aborted_ = false;
+    pageNumber_ = 1;
+}
+
+void TPrinter::NewPage()
+{
+    if (!printing_)
+        throw EPrinter(kNotPrinting);
+    Entry &e = Current();
+    if (e.kind == Entry::Virtual) {
+        if (e.virt.RefuseNewPage)
+            throw EPrinter(kCannotNewPage);
+        TPrintedDocument &doc = documents_.back();
+        canvas_->Record(nullptr, {});
+        doc.Pages.push_back(std::make_shared<TMetafile>());
+        canvas_->Record(doc.Pages.back().get(), Metrics());
+    } else if (!qprinter_->newPage()) {
+        throw EPrinter(kCannotNewPage);
+    }
+    ++pageNumber_;
+}
+
+void TPrinter::EndDoc()
+{
+    if (!printing_)
+        throw EPrinter(kNotPrinting);
+    Entry &e = Current();
+    if (e.kind == Entry::Virtual) {
+        if (e.virt.RefuseEndDoc)
+            throw EPrinter(kCannotEnd);
+        canvas_->Detach();
+    } else {
+        canvas_->Detach();
+        const bool ok = painter_->end();
+        painter_.reset();
+        qprinter_.reset();
+        if (!ok) {
+            printing_ = false;
+            throw EPrinter(kCannotEnd);
+        }
+    }
+    printing_ = false;
+    aborted_ = false;
+}
+
+void TPrinter::Abort()
+{
+    if (!printing_)
+        throw EPrinter(kNotPrinting);
+    canvas_->Detach();
+    Entry &e = Current();
+    if (e.kind == Entry::Virtual) {
+        documents_.back().Aborted = true;
+    } else {
+        const QString file = qprinter_->outputFileName();
+        qprinter_->abort();
+        if (painter_->isActive())
+            painter_->end();
+        painter_.reset();
+        qprinter_.reset();
+        // An aborted PDF leaves no half-written file behind.
+        if (e.kind == Entry::Pdf && !file.isEmpty())
+            QFile::remove(file);
+    }
+    printing_ = false;
+    aborted_ = true;
+}
+
+void TPrinter::UseVirtualPrinters(const QList<TVirtualPrinter> &printers, int defaultIndex)
+{
+    CheckNotPrinting();
+    entries_.clear();
+    for (const TVirtualPrinter &v : printers) {
+        Entry e;
+        e.name = v.Name;
+        e.kind = Entry::Virtual;
+        e.virt = v;
+        entries_.push_back(e);
+    }
+    defaultIndex_ = defaultIndex < int(entries_.size()) ? defaultIndex : -1;
+    index_ = -1;
+    listLoaded_ = true;
+    virtual_ = true;
+    listFails_ = false;
+    ResetSettings();
+    if (!entries_.empty() && defaultIndex_ >= 0)
+        canvas_->Font().SetPixelsPerInch(GetDeviceCaps(LOGPIXELSY));
+}
+
+void TPrinter::UseSystemPrinters()
+{
+    CheckNotPrinting();
+    entries_.clear();
+    listLoaded_ = false;
+    virtual_ = false;
+    listFails_ = false;
+    index_ = -1;
+    ResetSettings();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/metafile.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class TPrinterCanvas;
+
+enum TPrinterOrientation : std::uint8_t { poPortrait = 0, poLandscape = 1 };
+
+// Capability queries of the printer's device context.
+enum TDeviceCap : int {
+    HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10,
+    LOGPIXELSX = 88, LOGPIXELSY = 90,
+    PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111, PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113
+};
+
+// A printer that exists only for tests: chosen resolution, paper and
+// unprintable edges. Its documents are recorded page by page (see
+// TPrinter::Documents). It can be told to refuse a document step.
+struct TVirtualPrinter
+{
+    QString Name;
+    int DpiX = 300;
+    int DpiY = 300;
+    QSizeF PaperMM{210.0, 297.0};  // portrait paper, millimetres
+    double EdgeLeftMM = 0.0;       // unprintable edges in portrait, millimetres
+    double EdgeTopMM = 0.0;
+    double EdgeRightMM = 0.0;
+    double EdgeBottomMM = 0.0;
+    bool RefuseBeginDoc = false;
+    bool RefuseNewPage = false;
+    bool RefuseEndDoc = false;
+};
+
+// A document a virtual printer received.
+struct TPrintedDocument
+{
+    QString PrinterName;
+    QString Title;
+    int Copies = 1;
+    TPrinterOrientation Orientation = poPortrait;
+    bool Aborted = false;
+    std::vector<std::shared_ptr<TMetafile>> Pages;
+};
+
+// The program-wide printer object: the list of printers (the CUPS
+// destinations and one PDF printer), the current printer and its settings,
+// its capabilities, its drawing surface and the document calls. Failures
+// raise EPrinter.
+class TPrinter final
+{
+public:
+    static TPrinter &instance();
+    ~TPrinter();
+
+    // Display names of the installed printers, in order. EPrinter when the
+    // list cannot be obtained.
+    QStringList Printers();
+
+    // The current printer; -1 selects the default. Reading resolves -1.
+    int PrinterIndex();
+    void SetPrinterIndex(int index);
+    // Name of the current printer.
+    QString PrinterName();
+
+    // Capability query of the current printer (orientation applied).
+    int GetDeviceCaps(TDeviceCap cap);
+    TDeviceMetrics Metrics();
+    // The printing offset: top-left of the printable area on the paper, printer pixels.
+    QPoint PrintingOffset();
+    int PageWidth() { return GetDeviceCaps(HORZRES); }
+    int PageHeight() { return GetDeviceCaps(VERTRES); }
+
+    // The drawing surface: measures outside a document, draws on the current
+    // page inside one. Its origin is the top-left of the printable area.
+    TCanvas &Canvas();
+
+    QString Title() const { return title_; }
+    void SetTitle(const QString &title) { title_ = title; }
+    int Copies();
+    void SetCopies(int copies);
+    TPrinterOrientation Orientation();
+    void SetOrientation(TPrinterOrientation orientation);
+
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
+    void Abort();
+    bool Printing() const { return printing_; }
+    bool Aborted() const { return aborted_; }
+    int PageNumber() const { return pageNumber_; }
+
+    // The PDF printer: its name in the list, and the file it writes. With no
+    // file set, the user is asked for one when a document starts.
+    static QString PdfPrinterName();
+    void SetPdfOutputFile(const QString &path) { pdfOutputFile_ = path; }
+    QString PdfOutputFile() const { return pdfOutputFile_; }
+
+    // Test hooks: replace the printer list by virtual printers (an empty list
+    // means no printer at all); make the list unobtainable; back to the real list.
+    void UseVirtualPrinters(const QList<TVirtualPrinter> &printers, int defaultIndex = 0);
+    void SetPrinterListFails(bool fails) { listFails_ = fails; }
+    void UseSystemPrinters();
+    // Documents the virtual printers received, oldest first.
+    const std::vector<TPrintedDocument> &Documents() const { return documents_; }
+    void ClearDocuments() { documents_.clear(); }
+
+private:
+    TPrinter();
+    struct Entry;
+    void LoadList();
+    int DefaultIndex();
+    Entry &Current();
+    void ResetSettings();
+    void CheckNotPrinting() const;
+
+    std::vector<Entry> entries_;
+    bool listLoaded_ = false;
+    bool virtual_ = false;
+    bool listFails_ = false;
+    int defaultIndex_ = -1;
+    int index_ = -1;               // -1: the default
+    QString title_;
+    int copies_ = 1;
+    TPrinterOrientation orientation_ = poPortrait;
+    QString pdfOutputFile_;
+
+    bool printing_ = false;
+    bool aborted_ = false;
+    int pageNumber_ = 0;
+    std::unique_ptr<TPrinterCanvas> canvas_;
+    std::unique_ptr<QPrinter> qprinter_;
+    std::unique_ptr<QPainter> painter_;
+    std::vector<TPrintedDocument> documents_;
+};
+
+inline TPrinter &Printer() { return TPrinter::instance(); }

@@ -1,0 +1,402 @@
+// The report's text layout: the run, the page furniture, lines with
+// segments, wrapping and clipping, rules, tables, line advance and page breaks.
+#include "report/qvreport.h"
+
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "report/textlayout.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+// The text rules use their own alignment type with the report's values.
+static_assert(int(TTextAlign::Left) == raLeft && int(TTextAlign::Right) == raRight &&
+              int(TTextAlign::Centre) == raCentre);
+
+namespace {
+
+const QString kCannotBegin = QStringLiteral("Unable to begin printing.");
+const QString kCannotFinish = QStringLiteral("Unable to finish printing.");
+const QString kCannotNewPage = QStringLiteral("Unable to print a new page.");
+
+// Width of a text on a surface, printer pixels; a printer error counts as 0.
+int SafeTextWidth(TCanvas *surface, const QString &text)
+{
+    try {
+        return surface->TextExtent(text).width();
+    } catch (const EPrinter &) {
+        return 0;
+    }
+}
+
+// Sets a flag for the lifetime of the guard, also when an error leaves.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = old_; }
+    FlagGuard(const FlagGuard &) = delete;
+    FlagGuard &operator=(const FlagGuard &) = delete;
+
+private:
+    bool &flag_;
+    bool old_;
+};
+
+// x of a text w pixels wide in a column from x0, width pixels wide.
+int AlignedX(int x0, int width, int w, TReportAlignment alignment)
+{
+    switch (alignment) {
+    case raRight: return x0 + width - w;
+    case raCentre: return x0 + (width - w) / 2; // truncates toward zero
+    case raLeft: break;
+    }
+    return x0;
+}
+
+} // namespace
+
+// --- Report run ---------------------------------------------------------------
+
+void TQvReport::BeginDoc()
+{
+    Surface = &Printer().Canvas();
+    ClearPages();
+    FPageNumber = 0;
+    StartTime = DateTimeToDays(QDateTime::currentDateTime());
+    FireEvent(OnBeginDoc);
+    if (!FPreviewEnabled) {
+        Surface = &Printer().Canvas();
+        // The document name is Title, which lives in the printer object.
+        try {
+            Printer().BeginDoc();
+        } catch (const EPrinter &) {
+            throw EPrinter(kCannotBegin);
+        }
+    }
+    FPrinting = true;
+    FAborted = false;
+    FireEvent(OnNewPage);
+    StartPage();
+}
+
+void TQvReport::EndDoc()
+{
+    if (!FPreviewEnabled) {
+        try {
+            Printer().EndDoc();
+        } catch (const EPrinter &) {
+            throw EPrinter(kCannotFinish);
+        }
+    }
+    FireEvent(OnEndDoc);
+    Surface = &Printer().Canvas();
+    FPrinting = false;
+    FAborted = false;
+}
+
+// --- Pages ----------------------------------------------------------------------
+
+std::int32_t TQvReport::NewPage()
+{
+    // Outside a run there is no page to start (and no recorded page may be
+    // added to a finished run).
+    if (!FPrinting)
+        return FPageNumber;
+    FireEvent(OnNewPage);
+    StartPage();
+    return FPageNumber;
+}
+
+void TQvReport::StartPage()
+{
+    if (!FPrinting)
+        return;
+    if (FPreviewEnabled) {
+        OpenRecordedPage();
+    } else if (FPageNumber > 0) {
+        // The first page of a direct run is the one the document started.
+        try {
+            Printer().NewPage();
+        } catch (const EPrinter &) {
+            throw EPrinter(kCannotNewPage);
+        }
+    }
+    ++FPageNumber;
+    FooterReserve = 0;
+
+    // The furniture draws where it must even when the text area is lower
+    // than a line: a page break from here would start pages without end.
+    FlagGuard furniture(InPageStart);
+    const int pageHeight = Printer().PageHeight(); // printer pixels
+    const int rulePen = (PixelsPerInchY / 300) * 2;
+
+    if (FLayout & LayoutBit(loBorderBottom)) {
+        CurrentX = MarginLeftPx;
+        CurrentY = pageHeight - MarginBottomPx;
+        if (!FFooter.isEmpty())
+            CurrentY -= int(std::nearbyint(LineHeight * 1.5)); // halves to even
+        Surface->Pen().Width = rulePen;
+        Surface->MoveTo(MarginLeftPx, CurrentY);
+        Surface->LineTo(MarginLeftPx + TextAreaWidth(), CurrentY);
+        FooterReserve += LineHeight;
+    }
+
+    if (!FFooter.isEmpty()) {
+        CurrentX = MarginLeftPx;
+        CurrentY = pageHeight - MarginBottomPx - LineHeight;
+        const bool bold = FLayout & LayoutBit(loFooterBold);
+        if (bold)
+            BeginBold();
+        PrintText(ExpandPlaceholders(FFooter), false, raLeft);
+        if (bold)
+            EndBold();
+        FooterReserve += LineHeight;
+    }
+
+    CurrentX = MarginLeftPx;
+    CurrentY = MarginTopPx;
+
+    if (!FHeader.isEmpty()) {
+        const bool bold = FLayout & LayoutBit(loHeaderBold);
+        if (bold)
+            BeginBold();
+        PrintLine(ExpandPlaceholders(FHeader));
+        if (bold)
+            EndBold();
+    }
+
+    if (FLayout & LayoutBit(loBorderTop)) {
+        Surface->Pen().Width = rulePen;
+        if (!FHeader.isEmpty())
+            CurrentY += LineHeight / 2;
+        Surface->MoveTo(MarginLeftPx, CurrentY);
+        Surface->LineTo(MarginLeftPx + TextAreaWidth(), CurrentY);
+        CurrentY += LineHeight;
+    }
+
+    FLineNumber = 0;
+
+    if (!FTableHeaderLines.isEmpty()) {
+        const bool bold = FLayout & LayoutBit(loTableHeaderLinesBold);
+        if (bold)
+            BeginBold();
+        const QStringList lines = FTableHeaderLines; // a handler may change the list
+        for (const QString &line : lines)
+            PrintTableLine(line);
+        if (bold)
+            EndBold();
+        // The body's line count starts after all of the furniture.
+        FLineNumber = 0;
+    }
+}
+
+void TQvReport::PageBreakTest()
+{
+    if (InPageStart)
+        return;
+    if (CurrentY + LineHeight >= MarginTopPx + TextAreaHeight())
+        NewPage();
+}
+
+void TQvReport::BeginBold()
+{
+    SavedStyle = Surface->Font().Style();
+    Surface->Font().SetStyle(SavedStyle | fsBold);
+}
+
+void TQvReport::EndBold()
+{
+    Surface->Font().SetStyle(SavedStyle);
+}
+
+// --- Line advance --------------------------------------------------------------
+
+std::int32_t TQvReport::AdvanceLine(TLineSpacing spacing)
+{
+    if (!FPrinting)
+        return FLineNumber;
+    FireEvent(OnNewLine);
+    CurrentY += LineHeightFor(spacing); // measured afresh on the surface
+    CurrentX = MarginLeftPx;
+    return ++FLineNumber;
+}
+
+std::int32_t TQvReport::NewLine()
+{
+    return AdvanceLine(FLineSpacing);
+}
+
+// --- Text lines ------------------------------------------------------------------
+
+void TQvReport::PrintText(const QString &text, bool advance, TReportAlignment alignment)
+{
+    // Output outside a run is ignored: no page, no counter, no event.
+    if (!FPrinting)
+        return;
+
+    if (text == QLatin1String("$--")) {
+        PrintRule(2);
+        return;
+    }
+    if (text == QLatin1String("$==")) {
+        PrintRule(4);
+        return;
+    }
+
+    TSegments segments;
+    if (SplitSegments(text, segments)) {
+        PrintText(segments.Left, false, raLeft);
+        PrintText(segments.Centre, false, raCentre);
+        PrintText(segments.Right, false, raRight);
+        if (advance)
+            NewLine();
+        return;
+    }
+
+    QString line = text;
+    int w = SafeTextWidth(Surface, line); // printer pixels
+    const int areaWidth = TextAreaWidth();
+    if (w > areaWidth) {
+        // A single character cannot be shortened: wrapping it would print it
+        // again and again, so it is drawn once like an unwrapped line.
+        if ((FLayout & LayoutBit(loWordWrap)) && CharacterCount(line) > 1) {
+            QString rest = line;
+            while (!rest.isEmpty()) {
+                const QString part = FitToWidth(rest, areaWidth, true);
+                const QString piece = TrimBlanks(part);
+                if (!piece.isEmpty())
+                    PrintText(piece, true, alignment);
+                if (part.size() >= rest.size())
+                    rest.clear();
+                else
+                    rest.remove(0, part.size());
+            }
+            return; // every piece advanced its own line
+        }
+        line = FitToWidth(line, areaWidth, false);
+        w = SafeTextWidth(Surface, line);
+    }
+
+    if (advance)
+        PageBreakTest();
+
+    CurrentX = AlignedX(MarginLeftPx, areaWidth, w, alignment);
+    if (!line.isEmpty()) {
+        try {
+            Surface->TextOut(CurrentX, CurrentY, line);
+        } catch (const EPrinter &) {
+            // The line is skipped; the advance still happens.
+        }
+    }
+
+    if (advance)
+        NewLine();
+}
+
+void TQvReport::PrintLine(const QString &text)
+{
+    PrintText(text, true, raLeft);
+}
+
+QString TQvReport::FitToWidth(const QString &text, int width, bool breakAtChars) const
+{
+    TCanvas *surface = Surface;
+    return ::FitToWidth(text, width, breakAtChars,
+                        [surface](const QString &s) { return SafeTextWidth(surface, s); });
+}
+
+// --- Segments and placeholders ---------------------------------------------------
+
+bool TQvReport::SplitSegments(const QString &text, TSegments &segments)
+{
+    return ::SplitSegments(text, segments.Left, segments.Centre, segments.Right);
+}
+
+QString TQvReport::ExtractSegment(const QString &text, const QString &marker)
+{
+    return ::ExtractSegment(text, marker);
+}
+
+QString TQvReport::ReplaceToken(const QString &token, const QString &value, const QString &text)
+{
+    return ::ReplaceToken(token, value, text);
+}
+
+QString TQvReport::ExpandPlaceholders(const QString &text) const
+{
+    const QFileInfo program(Application().ExeName());
+    TPlaceholderValues values;
+    values.LineNumber = FLineNumber;
+    values.PageNumber = FPageNumber;
+    values.StartTime = DaysToDateTime(StartTime);
+    values.ExeName = program.fileName();
+    if (program.exists())
+        values.ExeModified = program.lastModified();
+    return ExpandPlaceholderValues(text, values);
+}
+
+// --- Rules ------------------------------------------------------------------------
+
+void TQvReport::PrintRule(int thickness)
+{
+    if (!FPrinting)
+        return;
+    PageBreakTest();
+    // 2 pixels thin, 4 thick at 300 dots per inch; 0 (the thinnest) below.
+    Surface->Pen().Width = (PixelsPerInchY / 300) * thickness;
+    Surface->MoveTo(MarginLeftPx, CurrentY);
+    Surface->LineTo(MarginLeftPx + TextAreaWidth(), CurrentY);
+    AdvanceLine(lsHalf);
+}
+
+// --- Tables -----------------------------------------------------------------------
+
+void TQvReport::ParseColumnFormat(const QString &format, TReportAlignment &alignment, int &width) const
+{
+    const TColumnFormat column = ParseColumnFormatText(format);
+    alignment = TReportAlignment(column.Alignment);
+    if (!column.IsNumber) {
+        width = 1;
+        return;
+    }
+    // Far beyond any paper (a kilometre), so that the pixels fit an integer.
+    const double limit = MillimetresToUnits(1.0e6);
+    width = UnitsToPixelsX(std::clamp(column.Width, -limit, limit));
+}
+
+QStringList TQvReport::SplitAtSeparator(const QString &text, QChar separator)
+{
+    return ::SplitAtSeparator(text, separator);
+}
+
+void TQvReport::PrintTableLine(const QString &text)
+{
+    if (!FPrinting)
+        return;
+    const QStringList formats = SplitAtSeparator(FTableFormat, FTableSeparator);
+    const QStringList cells = SplitAtSeparator(text, FTableSeparator);
+    int x = MarginLeftPx; // printer pixels
+    try {
+        PageBreakTest();
+        for (qsizetype i = 0; i < formats.size(); ++i) {
+            TReportAlignment alignment = raLeft;
+            int width = 1; // printer pixels
+            ParseColumnFormat(formats.at(i), alignment, width);
+            QString cell = i < cells.size() ? cells.at(i) : QString();
+            if (cell.contains(QLatin1String("{$")))
+                cell = ExpandPlaceholders(cell);
+            cell = FitToWidth(cell, width, false);
+            const int w = SafeTextWidth(Surface, cell);
+            CurrentX = AlignedX(x, width, w, alignment);
+            if (!cell.isEmpty())
+                Surface->TextOut(CurrentX, CurrentY, cell);
+            x += width;
+        }
+    } catch (...) {
+        NewLine();
+        throw;
+    }
+    NewLine();
+}

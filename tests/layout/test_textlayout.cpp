@@ -1,0 +1,353 @@
+#include "report/textlayout.h"
+
+#include "platform/formatsettings.h"
+#include "support/testsupport.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHash>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// ---------------------------------------------------------------- column formats
+
+struct ColumnFormatCase
+{
+    const char *name;
+    const char *format;
+    TTextAlign alignment;
+    double width;
+    bool isNumber;
+};
+
+class ColumnFormat : public ::testing::TestWithParam<ColumnFormatCase> {};
+
+TEST_P(ColumnFormat, ParsesAlignmentAndWidth)
+{
+    const ColumnFormatCase &c = GetParam();
+    const TColumnFormat f = ParseColumnFormatText(QString::fromLatin1(c.format));
+    EXPECT_EQ(f.Alignment, c.alignment);
+    EXPECT_EQ(f.IsNumber, c.isNumber);
+    if (c.isNumber)
+        EXPECT_DOUBLE_EQ(f.Width, c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ColumnFormat,
+    ::testing::Values(ColumnFormatCase{"Empty", "", TTextAlign::Left, 1.0, true},
+                      ColumnFormatCase{"LoneRight", ">", TTextAlign::Right, 1.0, true},
+                      ColumnFormatCase{"LoneLeft", "<", TTextAlign::Left, 1.0, true},
+                      ColumnFormatCase{"LoneCentre", "^", TTextAlign::Centre, 1.0, true},
+                      ColumnFormatCase{"NoSignNotNumber", "x20", TTextAlign::Left, 0.0, false},
+                      ColumnFormatCase{"CentreDecimal", "^12.5", TTextAlign::Centre, 12.5, true},
+                      ColumnFormatCase{"RightDecimal", ">25.5", TTextAlign::Right, 25.5, true},
+                      ColumnFormatCase{"NoSignNumber", "30", TTextAlign::Left, 30.0, true},
+                      ColumnFormatCase{"Blanks", "< 7 ", TTextAlign::Left, 7.0, true},
+                      ColumnFormatCase{"Exponent", "<1e1", TTextAlign::Left, 10.0, true},
+                      ColumnFormatCase{"CommaIsNoDecimal", "<12,5", TTextAlign::Left, 0.0, false},
+                      ColumnFormatCase{"TwoSigns", "<>5", TTextAlign::Left, 0.0, false},
+                      ColumnFormatCase{"SignOnlyAfterText", "^^", TTextAlign::Centre, 0.0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TextToFloat, UsesTheRegionalDecimalSeparator)
+{
+    TFormatSettings &settings = FormatSettings();
+    const QChar saved = settings.DecimalSeparator;
+    settings.DecimalSeparator = QLatin1Char(',');
+    double v = 0;
+    EXPECT_TRUE(TextToFloat(QStringLiteral("12,5"), v));
+    EXPECT_DOUBLE_EQ(v, 12.5);
+    EXPECT_FALSE(TextToFloat(QStringLiteral("12.5"), v));
+    settings.DecimalSeparator = saved;
+    EXPECT_FALSE(TextToFloat(QString(), v));
+    EXPECT_FALSE(TextToFloat(QStringLiteral("."), v));
+    EXPECT_FALSE(TextToFloat(QStringLiteral("1e"), v));
+    EXPECT_TRUE(TextToFloat(QStringLiteral("-.5"), v));
+    EXPECT_DOUBLE_EQ(v, -0.5);
+}
+
+// ---------------------------------------------------------------- separators
+
+struct SplitCase
+{
+    const char *name;
+    const char *text;
+    QStringList items;
+};
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, GivesItemsBetweenSeparators)
+{
+    EXPECT_EQ(SplitAtSeparator(QString::fromLatin1(GetParam().text), QLatin1Char('|')), GetParam().items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Split,
+    ::testing::Values(SplitCase{"Empty", "", {}},
+                      SplitCase{"One", "a", {"a"}},
+                      SplitCase{"Two", "a|b", {"a", "b"}},
+                      SplitCase{"TrailingSeparator", "a|", {"a", ""}},
+                      SplitCase{"LeadingSeparator", "|a", {"", "a"}},
+                      SplitCase{"Doubled", "a||b", {"a", "", "b"}},
+                      SplitCase{"OnlySeparator", "|", {"", ""}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- segments
+
+struct SegmentCase
+{
+    const char *name;
+    const char *text;
+    const char *left, *centre, *right;
+};
+
+class Segments : public ::testing::TestWithParam<SegmentCase> {};
+
+TEST_P(Segments, ExtractsEachMarkerIndependently)
+{
+    const SegmentCase &c = GetParam();
+    QString l, m, r;
+    const bool any = SplitSegments(QString::fromLatin1(c.text), l, m, r);
+    EXPECT_EQ(l, QString::fromLatin1(c.left));
+    EXPECT_EQ(m, QString::fromLatin1(c.centre));
+    EXPECT_EQ(r, QString::fromLatin1(c.right));
+    EXPECT_EQ(any, !l.isEmpty() || !m.isEmpty() || !r.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Segments,
+    ::testing::Values(SegmentCase{"EmptyBraces", "<{}", "", "", ""},
+                      SegmentCase{"Unclosed", "<{a", "", "", ""},
+                      SegmentCase{"OutsideIgnored", "x<{a}y", "a", "", ""},
+                      SegmentCase{"MarkerAtEnd", "ab<{", "", "", ""},
+                      SegmentCase{"ShortestSegment", "<{a}", "a", "", ""},
+                      SegmentCase{"AnyOrder", ">{r}^{c}<{l}", "l", "c", "r"},
+                      SegmentCase{"DefaultFooter", "<{Program %EXENAME %EXETIME}^{Page %PAGE}",
+                                  "Program %EXENAME %EXETIME", "Page %PAGE", ""},
+                      SegmentCase{"DefaultHeader", ">{Printed %DATE %TIME}", "", "", "Printed %DATE %TIME"},
+                      SegmentCase{"FirstMarkerOnly", "<{}<{b}", "", "", ""},
+                      SegmentCase{"NoMarker", "Page %PAGE", "", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- placeholders
+
+TEST(ReplaceToken, ReplacesEveryOccurrenceWithExactCase)
+{
+    EXPECT_EQ(ReplaceToken("%PAGE", "3", "%PAGE of %PAGE, %page"), "3 of 3, %page");
+    EXPECT_EQ(ReplaceToken("%PAGE", "3", "no token"), "no token");
+}
+
+TEST(ReplaceToken, ValueHoldingTheTokenLeavesTheTextUnchanged)
+{
+    EXPECT_EQ(ReplaceToken("%EXENAME", "a%EXENAMEb", "x %EXENAME y"), "x %EXENAME y");
+}
+
+TEST(ReplaceToken, ValueThatRebuildsTheTokenEnds)
+{
+    // Replacing "%EXENAME" in "%EXENAMEE" by "a%EXENAM" forms the token
+    // again with the following "E"; rescanning would never end.
+    EXPECT_EQ(ReplaceToken("%EXENAME", "a%EXENAM", "%EXENAMEE"), "a%EXENAME");
+}
+
+TEST(ExpandPlaceholders, FillsAllSevenTokens)
+{
+    const QDateTime start(QDate(2026, 4, 3), QTime(9, 7, 0));
+    const QDateTime built(QDate(2026, 12, 14), QTime(15, 5, 9));
+    if (FormatDateTime(QStringLiteral("hh:nna/p"), start) != QLatin1String("09:07a"))
+        GTEST_SKIP() << "the regional date-time formatter is not complete in this build";
+    TPlaceholderValues v;
+    v.LineNumber = 12;
+    v.PageNumber = 3;
+    v.StartTime = start;
+    v.ExeName = QStringLiteral("zelvar");
+    v.ExeModified = built;
+    EXPECT_EQ(ExpandPlaceholderValues("%LINE/%PAGE %DATE %TIME %EXENAME %EXEDATE %EXETIME", v),
+              "12/3 04-03-26 09:07a zelvar 12-14-26 03:05p");
+}
+
+TEST(ExpandPlaceholders, UnknownProgramDateGivesEmptyText)
+{
+    TPlaceholderValues v;
+    v.ExeName = QStringLiteral("zelvar");
+    EXPECT_EQ(ExpandPlaceholderValues("[%EXEDATE|%EXETIME] %EXENAME %PAGE", v), "[|] zelvar 0");
+}
+
+// ---------------------------------------------------------------- fitting
+
+// The rule FitToWidth must reproduce: measure, then drop one character at a
+// time while at least two remain and the text is too wide; then the break.
+QString FitStepwise(const QString &text, int width, bool breakAtCharacters, const TTextMeasure &measure)
+{
+    QString t = text;
+    int w = measure(t);
+    if (w <= width)
+        return t;
+    while (CharacterCount(t) >= 2 && w > width) {
+        t.chop(t.size() >= 2 && t.at(t.size() - 1).isLowSurrogate() && t.at(t.size() - 2).isHighSurrogate() ? 2 : 1);
+        w = measure(t);
+    }
+    if (breakAtCharacters && !t.isEmpty()) {
+        int position = 0;      // from 1, in characters
+        int breakPosition = 0; // of the last break character
+        int cutAt = -1;        // its UTF-16 index
+        for (int i = 0; i < t.size(); ++i) {
+            if (t.at(i).isLowSurrogate() && i > 0 && t.at(i - 1).isHighSurrogate())
+                continue;
+            ++position;
+            if (QStringLiteral(" !,.:;?").contains(t.at(i))) {
+                cutAt = i;
+                breakPosition = position;
+            }
+        }
+        if (cutAt >= 0 && breakPosition > 5)
+            t.truncate(cutAt);
+    }
+    return t;
+}
+
+// A measure that counts its calls.
+struct CountingMeasure
+{
+    int calls = 0;
+    std::function<int(const QString &)> width;
+    TTextMeasure fn()
+    {
+        return [this](const QString &s) {
+            ++calls;
+            return width(s);
+        };
+    }
+};
+
+// Fixed pitch of 10 pixels per character.
+int FixedPitch(const QString &s)
+{
+    return 10 * CharacterCount(s);
+}
+
+struct FitCase
+{
+    const char *name;
+    const char *text;
+    int width; // pixels, 10 per character
+    bool breakAtCharacters;
+    const char *result;
+};
+
+class Fit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(Fit, CutsLikeTheStepwiseRule)
+{
+    const FitCase &c = GetParam();
+    const QString text = QString::fromLatin1(c.text);
+    EXPECT_EQ(FitToWidth(text, c.width, c.breakAtCharacters, FixedPitch), QString::fromLatin1(c.result));
+    EXPECT_EQ(FitStepwise(text, c.width, c.breakAtCharacters, FixedPitch), QString::fromLatin1(c.result));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Fit,
+    ::testing::Values(
+        FitCase{"FitsUnchanged", "alpha", 50, true, "alpha"},
+        FitCase{"EmptyText", "", -5, true, ""},
+        FitCase{"BreaksBeforeBlank", "alpha beta gamma", 130, true, "alpha beta"},
+        FitCase{"CommaStartsRemainder", "alpha beta, gamma", 110, true, "alpha beta"},
+        FitCase{"CommaKeptWhenBlankFits", "alpha beta, gamma", 130, true, "alpha beta,"},
+        FitCase{"NoBreakUpToPositionFive", "ab cdefghijklmn", 80, true, "ab cdefg"},
+        FitCase{"BreakAtPositionSix", "abcde fghijk", 80, true, "abcde"},
+        FitCase{"HardCutWithoutBreak", "alpha beta gamma", 130, false, "alpha beta ga"},
+        FitCase{"SingleCharacterStays", "W", 5, true, "W"},
+        FitCase{"OneCharacterAtLeast", "WWWW", 5, false, "W"},
+        FitCase{"NegativeWidth", "abc", -1, true, "a"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Fit, SurrogatePairIsNeverSplit)
+{
+    const QString text = QStringLiteral("ab\U0001F600cd");
+    EXPECT_EQ(FitToWidth(text, 30, false, FixedPitch), QStringLiteral("ab\U0001F600"));
+    EXPECT_EQ(FitToWidth(text, 25, false, FixedPitch), QStringLiteral("ab"));
+}
+
+// Random texts of words, blanks and punctuation, up to 400 characters.
+QStringList RandomTexts(int count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const QString pieces[] = {QStringLiteral(" "), QStringLiteral(", "), QStringLiteral(". "), QStringLiteral("!"),
+                              QStringLiteral(":"), QStringLiteral(";"), QStringLiteral("?"), QStringLiteral("  ")};
+    QStringList texts;
+    for (int t = 0; t < count; ++t) {
+        const int target = int(rng() % 400);
+        QString s;
+        while (s.size() < target) {
+            const int word = 1 + int(rng() % 12);
+            for (int i = 0; i < word; ++i) {
+                const unsigned r = rng() % 60;
+                s += r < 26 ? QChar('a' + r) : r < 52 ? QChar('A' + r - 26) : QChar("WMil1.fj"[r - 52]);
+            }
+            s += pieces[rng() % 8];
+        }
+        texts.append(s);
+    }
+    return texts;
+}
+
+// Compares the fast cut with the stepwise rule on many texts and widths and
+// checks that it measures less.
+void CompareOnManyTexts(const std::function<int(const QString &)> &width, int unitWidth, int textCount = 600)
+{
+    CountingMeasure fast{0, width}, stepwise{0, width};
+    const TTextMeasure fastFn = fast.fn(), stepFn = stepwise.fn();
+    std::mt19937 rng(7);
+    int compared = 0;
+    for (const QString &text : RandomTexts(textCount, 42)) {
+        for (int k = 0; k < 3; ++k) {
+            const int w = int(rng() % unsigned(60 * unitWidth)) - unitWidth;
+            for (bool brk : {true, false}) {
+                ASSERT_EQ(FitToWidth(text, w, brk, fastFn), FitStepwise(text, w, brk, stepFn))
+                    << "text '" << text.toStdString() << "' width " << w << " break " << brk;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, textCount * 6);
+    EXPECT_LT(fast.calls * 5, stepwise.calls) << fast.calls << " against " << stepwise.calls;
+}
+
+TEST(FitManyTexts, FixedPitchMatchesStepwiseRule)
+{
+    CompareOnManyTexts(FixedPitch, 10);
+}
+
+TEST(FitManyTexts, VariableWidthsMatchStepwiseRule)
+{
+    // Widths per letter from 0 to 17 pixels, zero for some.
+    CompareOnManyTexts(
+        [](const QString &s) {
+            int w = 0;
+            for (QChar c : s)
+                w += int((c.unicode() * 7919u) % 18u);
+            return w;
+        },
+        9);
+}
+
+TEST(FitManyTexts, ProportionalFontWithKerningMatchesStepwiseRule)
+{
+    const QString file = SystemFontFile(QStringLiteral("DejaVuSans.ttf"));
+    if (file.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const int id = QFontDatabase::addApplicationFont(file);
+    ASSERT_GE(id, 0);
+    QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+    font.setPixelSize(42); // 10 points at 300 dots per inch
+    font.setKerning(true);
+    const QFontMetrics metrics(font);
+    CompareOnManyTexts([metrics](const QString &s) { return metrics.horizontalAdvance(s); }, 25, 80);
+    QFontDatabase::removeApplicationFont(id);
+}
+
+} // namespace
