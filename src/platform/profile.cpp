@@ -306,14 +306,31 @@ void CloseTemp(Entry &e, bool remove)
     e.tempPath.clear();
 }
 
-// A new temporary file in the target's directory.
-bool OpenTemp(Entry &e, const QString &path)
+// The file a write replaces: a settings file that is a link is written
+// through to the file it points to.
+QString WriteTarget(const QString &path)
 {
-    if (e.tempFd >= 0)
-        return true;
     const QFileInfo fi(path);
-    QByteArray templ = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
-                                         + QStringLiteral(".XXXXXX"));
+    if (fi.isSymLink()) {
+        const QString resolved = fi.canonicalFilePath();
+        if (!resolved.isEmpty())
+            return resolved;
+    }
+    return path;
+}
+
+// A new temporary file in the target's directory, so that the rename stays
+// on one file system.
+bool OpenTemp(Entry &e, const QString &target)
+{
+    const QFileInfo fi(target);
+    const QByteArray prefix = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral("."));
+    if (e.tempFd >= 0) {
+        if (e.tempPath.startsWith(prefix) && e.tempPath.size() == prefix.size() + 6)
+            return true;
+        CloseTemp(e, true);
+    }
+    QByteArray templ = prefix + "XXXXXX";
     const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -349,16 +366,9 @@ bool WriteFully(int fd, const QByteArray &bytes)
 // renamed over the file. On failure the file stays as it was.
 bool WriteOut(Entry &e, const QString &path)
 {
-    if (!OpenTemp(e, path))
+    const QByteArray target = QFile::encodeName(WriteTarget(path));
+    if (!OpenTemp(e, WriteTarget(path)))
         return false;
-    QByteArray target = QFile::encodeName(path);
-    // A settings file that is a link: write to the file it points to.
-    struct stat lst;
-    if (::lstat(target.constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        const QString resolved = QFileInfo(path).canonicalFilePath();
-        if (!resolved.isEmpty() && QFileInfo(resolved).absolutePath() == QFileInfo(path).absolutePath())
-            target = QFile::encodeName(resolved);
-    }
     struct stat st;
     const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = WriteFully(e.tempFd, Serialize(e.doc));
@@ -373,7 +383,7 @@ bool WriteOut(Entry &e, const QString &path)
     }
     e.tempPath.clear();
     // Make the rename itself durable.
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
     const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -450,7 +460,7 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
     Entry &e = EntryFor(path);
     if (e.holds > 0) {
         // Prove now that the directory takes the file; write it at the end.
-        if (!OpenTemp(e, path))
+        if (!OpenTemp(e, WriteTarget(path)))
             return false;
         Refresh(e, path);
         SetValue(e.doc, section, key, value);

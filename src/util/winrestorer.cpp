@@ -115,7 +115,11 @@ void TWinRestorer::RestoreWin(QWidget *window)
     const std::int32_t height = ini.ReadInteger(section, QStringLiteral("Height"), r.height());
     const std::int32_t top = ini.ReadInteger(section, QStringLiteral("Top"), r.y());
     const std::int32_t left = ini.ReadInteger(section, QStringLiteral("Left"), r.x());
+    // A new geometry may take a window out of its maximised state; keep the state just set.
+    const Qt::WindowStates keep = window->windowState();
     SetOuterBounds(window, QRect(left, top, width, height));
+    if (window->windowState() != keep)
+        window->setWindowState(keep);
 }
 
 void TWinRestorer::RestoreAllWindows()
