@@ -163,7 +163,10 @@ QByteArray Serialize(const Document &doc)
 
 bool IsBlank(const QByteArray &raw)
 {
-    return raw.trimmed().isEmpty();
+    for (char c : raw)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v')
+            return false;
+    return true;
 }
 
 void SetValue(Document &doc, const QString &section, const QString &key, const QString &value)
@@ -209,14 +212,15 @@ struct Entry
     FileStamp stamp;                    // the file as it was when doc was made from it
     Document doc;                       // the file's content with the pending writes applied
     int holds = 0;                      // live batches
+    bool checkedInBatch = false;        // the file was compared with the disk since the batch began
     std::vector<PendingWrite> pending;  // writes not yet in the file
     int tempFd = -1;                    // the batch's temporary file, made at its first write
     QByteArray tempPath;
 };
 
-std::unordered_map<std::string, std::unique_ptr<Entry>> &Cache()
+std::unordered_map<QString, std::unique_ptr<Entry>> &Cache()
 {
-    static std::unordered_map<std::string, std::unique_ptr<Entry>> cache;
+    static std::unordered_map<QString, std::unique_ptr<Entry>> cache;
     return cache;
 }
 
@@ -224,6 +228,10 @@ std::unordered_map<std::string, std::unique_ptr<Entry>> &Cache()
 // A name without a directory part lies in the Windows directory's stand-in.
 QString NormalPath(const QString &fileName)
 {
+    // Resolved once per name: every call of a batch passes the same name.
+    static QHash<QString, QString> known;
+    if (auto it = known.constFind(fileName); it != known.constEnd())
+        return it.value();
     QString path = fileName;
     if (!path.contains(QLatin1Char('/'))) {
         const QString win = GetWindowsDir();
@@ -232,12 +240,16 @@ QString NormalPath(const QString &fileName)
     const QFileInfo fi(path);
     const QString dir = fi.absolutePath();
     const QString canonicalDir = QFileInfo(dir).canonicalFilePath();
-    return (canonicalDir.isEmpty() ? QDir::cleanPath(dir) : canonicalDir) + QLatin1Char('/') + fi.fileName();
+    const QString normal = (canonicalDir.isEmpty() ? QDir::cleanPath(dir) : canonicalDir) + QLatin1Char('/') + fi.fileName();
+    // A relative name depends on the working directory; a missing directory may appear.
+    if (!canonicalDir.isEmpty() && fileName.startsWith(QLatin1Char('/')))
+        known.insert(fileName, normal);
+    return normal;
 }
 
 Entry &EntryFor(const QString &path)
 {
-    auto &slot = Cache()[path.toStdString()];
+    auto &slot = Cache()[path];
     if (!slot)
         slot = std::make_unique<Entry>();
     return *slot;
@@ -277,6 +289,10 @@ bool ReadAll(const QByteArray &path, QByteArray &bytes, FileStamp &stamp)
 // batch are applied again on top of a file that changed meanwhile.
 void Refresh(Entry &e, const QString &path)
 {
+    // A batch looks at the disk once; its own writes keep the document current.
+    if (e.holds > 0 && e.loaded && e.checkedInBatch)
+        return;
+    e.checkedInBatch = e.holds > 0;
     const QByteArray native = QFile::encodeName(path);
     const FileStamp now = StampOfPath(native);
     if (e.loaded && now == e.stamp)
@@ -460,7 +476,7 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
     Entry &e = EntryFor(path);
     if (e.holds > 0) {
         // Prove now that the directory takes the file; write it at the end.
-        if (!OpenTemp(e, WriteTarget(path)))
+        if (e.tempFd < 0 && !OpenTemp(e, WriteTarget(path)))
             return false;
         Refresh(e, path);
         SetValue(e.doc, section, key, value);
@@ -479,7 +495,7 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
 bool FlushPrivateProfile(const QString &fileName)
 {
     const QString path = NormalPath(fileName);
-    auto it = Cache().find(path.toStdString());
+    auto it = Cache().find(path);
     if (it == Cache().end())
         return true;
     return FlushEntry(*it->second, path);
@@ -488,14 +504,18 @@ bool FlushPrivateProfile(const QString &fileName)
 TProfileBatch::TProfileBatch(const QString &fileName)
     : key_(NormalPath(fileName))
 {
-    ++EntryFor(key_).holds;
+    Entry &e = EntryFor(key_);
+    if (e.holds++ == 0)
+        e.checkedInBatch = false;
 }
 
 TProfileBatch::~TProfileBatch()
 {
     Entry &e = EntryFor(key_);
-    if (--e.holds == 0)
+    if (--e.holds == 0) {
         FlushEntry(e, key_);
+        e.checkedInBatch = false;
+    }
 }
 
 bool TProfileBatch::Flush()

@@ -9,7 +9,9 @@
 //
 // Parsed files are cached per path and re-read only when the file on disk
 // changes (device, inode, size, modification time), so a batch of calls costs
-// one parse. Every write replaces the file atomically (temporary file in the
+// one parse. Inside a TProfileBatch the disk is looked at once, at the first
+// call, and again when the file is written (changes made elsewhere meanwhile
+// are kept then). Every write replaces the file atomically (temporary file in the
 // same directory, flushed to disk, then renamed), so a failed write leaves
 // the previous file as it was.
 

@@ -268,9 +268,12 @@ TEST_F(IniFileTest, ChangesMadeByOthersAreSeen)
         TIniFile ini(file);
         ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("ours"));
     }
-    TIniFile ini(file);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("ours"));
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("ours"));
+    }
     box.write(QStringLiteral("Zelvar.ini"), "[s]\nk=edited elsewhere, longer\n");
+    TIniFile ini(file);
     EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("edited elsewhere, longer"));
 }
 
