@@ -257,7 +257,7 @@ Entry &EntryFor(const QString &path)
 
 bool ReadAll(const QByteArray &path, QByteArray &bytes, FileStamp &stamp)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never wait on a pipe
     if (fd < 0)
         return false;
     struct stat st;

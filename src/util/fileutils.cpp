@@ -157,7 +157,7 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
 
     const std::int32_t total = FileSizeOf(Source);
     Fd in;
-    in.fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    in.fd = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never wait on a pipe
     if (in.fd < 0)
         return false;
     struct stat st;

@@ -155,6 +155,11 @@ struct ProgressCase
     std::vector<int> shown;
 };
 
+void PrintTo(const ProgressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CopyProgressTest : public ::testing::TestWithParam<ProgressCase>
 {
 };
@@ -226,6 +231,14 @@ TEST_F(CopyTest, DirectoryAsSourceFails)
 {
     EXPECT_FALSE(CopyFileProgress(box.file(QStringLiteral("dst")), box.file(QStringLiteral("x.ttf"))));
     EXPECT_FALSE(QFileInfo::exists(box.file(QStringLiteral("x.ttf"))));
+}
+
+TEST_F(CopyTest, PipeAsSourceFailsWithoutWaiting)
+{
+    QDir().mkpath(box.file(QStringLiteral("src")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(src).constData(), 0600), 0);
+    EXPECT_FALSE(CopyFileProgress(src, dst));
+    EXPECT_TRUE(TargetDir().isEmpty());
 }
 
 TEST_F(CopyTest, MissingTargetDirectoryFails)

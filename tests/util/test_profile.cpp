@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +32,16 @@ TEST(Profile, DefaultIsCutLikeAValue)
     TestSandbox box;
     const QString file = box.file(QStringLiteral("p.ini"));
     EXPECT_EQ(GetPrivateProfileString(S, QStringLiteral("k"), QStringLiteral("abcdef"), file, 4), QStringLiteral("abc"));
+}
+
+TEST(Profile, ANonFileReadsAsMissing)
+{
+    TestSandbox box;
+    const QString fifo = box.file(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(GetPrivateProfileString(S, QStringLiteral("k"), QStringLiteral("d"), fifo), QStringLiteral("d"));
+    EXPECT_EQ(GetPrivateProfileString(S, QStringLiteral("k"), QStringLiteral("d"), box.path()), QStringLiteral("d"));
+    EXPECT_FALSE(WritePrivateProfileString(S, QStringLiteral("k"), QStringLiteral("v"), box.path()));
 }
 
 TEST(Profile, WindowsLineBreaksStay)
