@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <cstdint>
 
 // The program-wide regional format settings. The program fixes them at
 // start from its string table; they never come from the C locale.
@@ -23,5 +24,31 @@ struct TFormatSettings
 
 TFormatSettings &FormatSettings();
 
-// The class library's date-time formatting of a pattern with the settings above.
+// The class library's date-time formatting of a pattern with the settings
+// above: mm (month, or minutes right after an h), dd, yy, yyyy, hh, nn, ss,
+// a/p and am/pm (which also switch hh to the 12-hour clock), ":" and "/" as
+// the current separators, text in single or double quotes as it stands,
+// every other character as itself.
 QString FormatDateTime(const QString &pattern, const QDateTime &when);
+
+// The class library's integer conversion: leading spaces, then "$" and one to
+// eight hexadecimal digits (the 32-bit pattern taken as signed), or an
+// optional sign and decimal digits within the signed 32-bit range; nothing
+// may follow. False (value untouched) when the text is not such a number.
+bool TryStrToInt(const QString &text, std::int32_t &value);
+
+// As TryStrToInt, but raises EConvertError "'%s' ist kein gültiger Integerwert".
+std::int32_t StrToInt(const QString &text);
+
+// Decimal text with the current decimal separator: optional spaces, an
+// optional sign, digits, optionally the separator and digits, an optional
+// exponent (E or e, optional sign, digits), optional spaces, nothing else.
+// At least one digit or the separator must follow the sign ("-" alone is not
+// a number; the separator alone reads as 0).
+bool TryStrToFloat(const QString &text, long double &value);
+
+// Fixed-point text with the current decimal separator: rounded to
+// `precision` significant digits (2..18), exactly `digits` digits after the
+// separator (none when 0), no thousands separators; scientific notation
+// ("1.5E+10") when the integer part needs more digits than `precision`.
+QString FloatToStrFixed(long double value, int precision, int digits);

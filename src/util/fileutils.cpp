@@ -1,5 +1,19 @@
 #include "util/fileutils.h"
 
+#include "platform/gauge.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QString ExtractBaseName(const QString &path)
 {
     qsizetype start = 0;
@@ -13,4 +27,196 @@ QString ExtractBaseName(const QString &path)
     QString name = path.mid(start, 255);
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+QString StripTrailingBackslash(const QString &path)
+{
+    if (path.endsWith(QLatin1Char('/')))
+        return path.left(path.size() - 1);
+    return path;
+}
+
+bool DirExists(const QString &dir)
+{
+    if (dir.isEmpty())
+        return false;
+    QString path = StripTrailingBackslash(dir);
+    if (path.isEmpty())
+        path = QStringLiteral("/"); // the root lost its separator
+    // A directory counts when it can be listed (it always lists its own ".").
+    DIR *d = ::opendir(QFile::encodeName(path).constData());
+    if (!d)
+        return false;
+    ::closedir(d);
+    return true;
+}
+
+std::int32_t FileSizeOf(const QString &path)
+{
+    if (path.isEmpty())
+        return -1;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    if (S_ISDIR(st.st_mode))
+        return 0;
+    return std::int32_t(std::uint32_t(std::uint64_t(st.st_size) & 0xFFFFFFFFu));
+}
+
+namespace {
+
+constexpr std::size_t BlockSize = 32768;
+
+// Closes a descriptor once; reports whether the close succeeded.
+struct Fd
+{
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool Close()
+    {
+        const int f = fd;
+        fd = -1;
+        return f < 0 || ::close(f) == 0;
+    }
+};
+
+void ShowProgress(QObject *progress, std::int64_t copied, std::int32_t total)
+{
+    if (!progress || total == 0)
+        return;
+    const double fraction = double(copied) / double(total);
+    // std::nearbyint rounds halves to the even neighbour.
+    if (auto *gauge = qobject_cast<TGauge *>(progress)) {
+        const double scaled = std::nearbyint(fraction * gauge->MaxValue());
+        gauge->SetProgress(std::int32_t(std::int64_t(scaled) + gauge->MinValue()));
+    } else if (auto *bar = qobject_cast<TProgressBar *>(progress)) {
+        const double scaled = std::nearbyint(fraction * bar->Max());
+        bar->SetPosition(std::int16_t(std::int16_t(std::int64_t(scaled)) + bar->Min()));
+    }
+}
+
+bool WriteAll(int fd, const char *data, std::size_t n, std::size_t &written)
+{
+    written = 0;
+    while (written < n) {
+        const ssize_t w = ::write(fd, data + written, n - written);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        written += std::size_t(w);
+    }
+    return true;
+}
+
+mode_t NewFileMode()
+{
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return 0666 & ~m;
+}
+
+bool SameFile(const QByteArray &a, const QByteArray &b)
+{
+    struct stat sa, sb;
+    if (::stat(a.constData(), &sa) != 0 || ::stat(b.constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Moves the finished temporary file onto the target.
+bool Publish(const QByteArray &temp, const QByteArray &target, TCopyMode mode)
+{
+    if (mode == TCopyMode::cmReplace)
+        return ::rename(temp.constData(), target.constData()) == 0;
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // A file system without that rename: a new link fails when the name exists.
+    if (::link(temp.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(temp.constData());
+    return true;
+}
+
+} // namespace
+
+bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Progress, TCopyMode mode)
+{
+    if (Source.toUpper() == Target.toUpper())
+        return false;
+    const QByteArray source = QFile::encodeName(Source);
+    const QByteArray target = QFile::encodeName(Target);
+    if (source.isEmpty() || target.isEmpty() || SameFile(source, target))
+        return false;
+
+    const std::int32_t total = FileSizeOf(Source);
+    Fd in;
+    in.fd = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never wait on a pipe
+    if (in.fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const timespec lastWrite = st.st_mtim;
+
+    const QFileInfo ti(Target);
+    QByteArray temp = QFile::encodeName(ti.absolutePath() + QStringLiteral("/.") + ti.fileName()
+                                        + QStringLiteral(".XXXXXX"));
+    Fd out;
+    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out.fd < 0)
+        return false;
+
+    bool result = true;
+    {
+        const auto buffer = std::make_unique<char[]>(BlockSize);
+        std::int64_t copied = 0;
+        for (;;) {
+            ssize_t n = ::read(in.fd, buffer.get(), BlockSize);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result = false;
+                break;
+            }
+            std::size_t w = 0;
+            if (!WriteAll(out.fd, buffer.get(), std::size_t(n), w)) {
+                result = false;
+                break;
+            }
+            copied += n;
+            ShowProgress(Progress, copied, total);
+            if (n == 0)
+                break;
+        }
+    }
+
+    if (!in.Close())
+        result = false;
+    if (result) {
+        const timespec times[2] = {{0, UTIME_NOW}, lastWrite};
+        ::futimens(out.fd, times); // a date that cannot be set is no failure
+        if (::fchmod(out.fd, NewFileMode()) != 0 || ::fsync(out.fd) != 0)
+            result = false;
+    }
+    if (!out.Close())
+        result = false;
+    if (result)
+        result = Publish(temp, target, mode);
+    if (!result) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    const int dfd = ::open(QFile::encodeName(ti.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }

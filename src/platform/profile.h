@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// Settings files of the private-profile kind: "[section]" lines followed by
+// "key=value" lines. Section and key names match without regard to letter
+// case; values are stored and read back exactly as given (no trimming, no
+// quote stripping). Lines the calls do not touch are kept byte for byte.
+//
+// Parsed files are cached per path and re-read only when the file on disk
+// changes (device, inode, size, modification time), so a batch of calls costs
+// one parse. Inside a TProfileBatch the disk is looked at once, at the first
+// call, and again when the file is written (changes made elsewhere meanwhile
+// are kept then). Every write replaces the file atomically (temporary file in the
+// same directory, flushed to disk, then renamed), so a failed write leaves
+// the previous file as it was.
+
+// The value of key in section, cut to bufferSize - 1 characters, or def
+// (cut the same way) when the file, the section or the key is missing.
+// Never creates the file.
+QString GetPrivateProfileString(const QString &section, const QString &key, const QString &def,
+                                const QString &fileName, int bufferSize = 1024);
+
+// Stores value under key in section, creating the file, the section and the
+// key as needed. False when the file cannot be written (its previous content
+// then stays), or when a text cannot be stored in a line (a line break in any
+// of them, "=" in the key, "]" in the section name).
+// Inside a TProfileBatch on the same file the file is replaced once, when the
+// batch is flushed or ends; the write still fails at once when the file's
+// directory does not take a new file.
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &fileName);
+
+// Writes what a batch holds back for the file. False when that fails; the
+// pending changes are then dropped and the file keeps its previous content.
+bool FlushPrivateProfile(const QString &fileName);
+
+// Holds back the writes to one file while it lives, so that a sequence of
+// writes replaces the file once instead of once per key. Batches on the same
+// file nest; the file is written when the last one ends (a failure at that
+// point can only be seen through Flush() before).
+class TProfileBatch final
+{
+public:
+    explicit TProfileBatch(const QString &fileName);
+    ~TProfileBatch();
+    TProfileBatch(const TProfileBatch &) = delete;
+    TProfileBatch &operator=(const TProfileBatch &) = delete;
+
+    bool Flush();
+
+private:
+    QString key_;
+};

@@ -1,0 +1,137 @@
+#include "util/winrestorer.h"
+
+#include "platform/application.h"
+#include "platform/paths.h"
+#include "platform/screen.h"
+#include "util/inifile.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+
+const QString DisplaySection = QStringLiteral("display");
+
+QString SectionOf(const QWidget *window)
+{
+    return QString::fromLatin1(window->metaObject()->className());
+}
+
+// 0 normal, 1 minimised, 2 maximised.
+std::int32_t StateOf(const QWidget *window)
+{
+    const Qt::WindowStates s = window->windowState();
+    if (s & Qt::WindowMinimized)
+        return 1;
+    if (s & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+void SetState(QWidget *window, std::int32_t state)
+{
+    Qt::WindowStates s = window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (state == 1)
+        s |= Qt::WindowMinimized;
+    else if (state == 2)
+        s |= Qt::WindowMaximized;
+    window->setWindowState(s);
+}
+
+// Outer bounds in screen pixels, frame included.
+QRect OuterBounds(const QWidget *window)
+{
+    return window->frameGeometry();
+}
+
+void SetOuterBounds(QWidget *window, const QRect &outer)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const int left = inner.x() - frame.x();
+    const int top = inner.y() - frame.y();
+    const int extraW = frame.width() - inner.width();
+    const int extraH = frame.height() - inner.height();
+    window->setGeometry(outer.x() + left, outer.y() + top, outer.width() - extraW, outer.height() - extraH);
+}
+
+} // namespace
+
+TWinRestorer::TWinRestorer(const QString &fileName)
+    : FileName_(fileName.isEmpty() ? DefaultFileName() : fileName)
+{
+}
+
+QString TWinRestorer::DefaultFileName()
+{
+    // The executable's name with its extension replaced by ".INI"; beside the
+    // executable when that directory is writable, else with the settings.
+    QString name = QFileInfo(Application().ExeName()).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return SettingsDir() + name + QStringLiteral(".INI");
+}
+
+void TWinRestorer::SaveWin(QWidget *window)
+{
+    if (!window || Tag(window) != 0)
+        return;
+    TIniFile ini(FileName_);
+    ini.WriteInteger(DisplaySection, QStringLiteral("resx"), Screen().Width());
+    const QString section = SectionOf(window);
+    const QRect r = OuterBounds(window);
+    ini.WriteInteger(section, QStringLiteral("Width"), r.width());
+    ini.WriteInteger(section, QStringLiteral("Height"), r.height());
+    ini.WriteInteger(section, QStringLiteral("Top"), r.y());
+    ini.WriteInteger(section, QStringLiteral("Left"), r.x());
+    ini.WriteInteger(section, QStringLiteral("WindowState"), StateOf(window));
+    ini.UpdateFile();
+}
+
+void TWinRestorer::RestoreWin(QWidget *window)
+{
+    if (!window || Tag(window) != 0)
+        return;
+    TIniFile ini(FileName_);
+    const int screenW = Screen().Width();
+    const int screenH = Screen().Height();
+    if (ini.ReadInteger(DisplaySection, QStringLiteral("resx"), 0) != screenW) {
+        // Another screen: centre the window, cascading from one to the next.
+        SetState(window, 0);
+        const QRect r = OuterBounds(window);
+        SetOuterBounds(window, QRect((screenW - r.width()) / 2 + OffsetX_, (screenH - r.height()) / 2 + OffsetY_,
+                                     r.width(), r.height()));
+        OffsetX_ = screenW != 0 ? (screenW / 50 + OffsetX_) % screenW : 0;
+        OffsetY_ = screenH != 0 ? (screenH / 50 + OffsetY_) % screenH : 0;
+        return;
+    }
+    const QString section = SectionOf(window);
+    const std::int32_t state = ini.ReadInteger(section, QStringLiteral("WindowState"), 0);
+    if (state >= 0 && state <= 2)
+        SetState(window, state);
+    const QRect r = OuterBounds(window);
+    const std::int32_t width = ini.ReadInteger(section, QStringLiteral("Width"), r.width());
+    const std::int32_t height = ini.ReadInteger(section, QStringLiteral("Height"), r.height());
+    const std::int32_t top = ini.ReadInteger(section, QStringLiteral("Top"), r.y());
+    const std::int32_t left = ini.ReadInteger(section, QStringLiteral("Left"), r.x());
+    // A new geometry may take a window out of its maximised state; keep the state just set.
+    const Qt::WindowStates keep = window->windowState();
+    SetOuterBounds(window, QRect(left, top, width, height));
+    if (window->windowState() != keep)
+        window->setWindowState(keep);
+}
+
+void TWinRestorer::RestoreAllWindows()
+{
+    OffsetX_ = 0;
+    OffsetY_ = 0;
+    for (QWidget *w : Application().Forms())
+        RestoreWin(w);
+}
+
+void TWinRestorer::SaveAllWindows()
+{
+    for (QWidget *w : Application().Forms())
+        SaveWin(w);
+}

@@ -1,0 +1,218 @@
+#include "support/testsupport.h"
+
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/screen.h"
+#include "util/inifile.h"
+#include "util/winrestorer.h"
+
+#include <QFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class TFormMain : public QWidget
+{
+    Q_OBJECT
+};
+
+class TFormOther : public QWidget
+{
+    Q_OBJECT
+};
+
+class TFormAbout : public QWidget
+{
+    Q_OBJECT
+};
+
+class WinRestorerTest : public ::testing::Test
+{
+protected:
+    TestSandbox box;
+    QString file = box.file(QStringLiteral("zelvar.INI"));
+    std::vector<std::unique_ptr<QWidget>> windows;
+
+    void SetUp() override
+    {
+        ClearForms();
+        Screen().SetSizeOverride(QSize(1000, 800));
+    }
+    void TearDown() override
+    {
+        ClearForms();
+        Screen().SetSizeOverride(QSize());
+    }
+    static void ClearForms()
+    {
+        for (QWidget *w : Application().Forms())
+            Application().RemoveForm(w);
+    }
+
+    template <class T> T *Make(const QRect &bounds)
+    {
+        auto w = std::make_unique<T>();
+        w->setGeometry(bounds);
+        T *raw = w.get();
+        Application().AddForm(raw);
+        windows.push_back(std::move(w));
+        return raw;
+    }
+
+    void Store(const QString &section, const QString &key, int value)
+    {
+        TIniFile ini(file);
+        ini.WriteInteger(section, key, value);
+    }
+    QByteArray FileText() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(WinRestorerTest, DefaultFileIsTheExecutableNameWithIni)
+{
+    EXPECT_EQ(TWinRestorer().FileName(), box.exeDir() + QStringLiteral("zelvar.INI"));
+    Application().SetExeName(box.exeDir() + QStringLiteral("Zelvar.bin"));
+    EXPECT_EQ(TWinRestorer(QString()).FileName(), box.exeDir() + QStringLiteral("Zelvar.INI"));
+    EXPECT_EQ(TWinRestorer(file).FileName(), file);
+}
+
+TEST_F(WinRestorerTest, FirstStartCentresInNormalState)
+{
+    QWidget *main = Make<TFormMain>(QRect(5, 5, 400, 300));
+    main->setWindowState(Qt::WindowMaximized);
+    TWinRestorer r(file);
+    r.RestoreAllWindows();
+    EXPECT_EQ(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowNoState);
+    const QRect outer = main->frameGeometry();
+    EXPECT_EQ(outer.topLeft(), QPoint((1000 - outer.width()) / 2, (800 - outer.height()) / 2));
+    EXPECT_EQ(main->size(), QSize(400, 300));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(WinRestorerTest, OtherScreenWidthCascadesAndWraps)
+{
+    Store(QStringLiteral("display"), QStringLiteral("resx"), 1280);
+    Store(QStringLiteral("TFormMain"), QStringLiteral("Left"), 1);
+    QWidget *a = Make<TFormMain>(QRect(0, 0, 400, 300));
+    QWidget *b = Make<TFormOther>(QRect(0, 0, 200, 100));
+    QWidget *c = Make<TFormOther>(QRect(0, 0, 200, 100));
+    TWinRestorer r(file);
+    r.RestoreAllWindows();
+    EXPECT_EQ(a->frameGeometry(), QRect(300, 250, 400, 300));
+    EXPECT_EQ(b->frameGeometry(), QRect(400 + 20, 350 + 16, 200, 100));
+    EXPECT_EQ(c->frameGeometry(), QRect(400 + 40, 350 + 32, 200, 100));
+    EXPECT_EQ(r.OffsetX(), 60);
+    EXPECT_EQ(r.OffsetY(), 48);
+    // After 50 windows the offsets come round to 0.
+    for (int i = 3; i < 50; ++i)
+        r.RestoreWin(c);
+    EXPECT_EQ(r.OffsetX(), 0);
+    EXPECT_EQ(r.OffsetY(), 0);
+    // A new round starts at the centre again.
+    r.RestoreAllWindows();
+    EXPECT_EQ(a->frameGeometry(), QRect(300, 250, 400, 300));
+}
+
+TEST_F(WinRestorerTest, HeightChangeAloneKeepsThePlacement)
+{
+    Store(QStringLiteral("display"), QStringLiteral("resx"), 1000);
+    Store(QStringLiteral("TFormMain"), QStringLiteral("Left"), 7);
+    QWidget *a = Make<TFormMain>(QRect(0, 0, 400, 300));
+    Screen().SetSizeOverride(QSize(1000, 600));
+    TWinRestorer(file).RestoreAllWindows();
+    EXPECT_EQ(a->frameGeometry(), QRect(7, 0, 400, 300));
+}
+
+TEST_F(WinRestorerTest, SavedPlacementComesBack)
+{
+    QWidget *main = Make<TFormMain>(QRect(10, 20, 640, 480));
+    main->setWindowState(Qt::WindowMaximized);
+    TWinRestorer(file).SaveAllWindows();
+    const QRect saved = main->frameGeometry();
+    EXPECT_EQ(FileText(), QStringLiteral("[display]\nresx=1000\n"
+                                         "[TFormMain]\nWidth=%1\nHeight=%2\nTop=%3\nLeft=%4\nWindowState=2\n")
+                              .arg(saved.width()).arg(saved.height()).arg(saved.top()).arg(saved.left()).toUtf8());
+    windows.clear();
+    QWidget *again = Make<TFormMain>(QRect(0, 0, 100, 100));
+    TWinRestorer(file).RestoreAllWindows();
+    EXPECT_TRUE(again->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(again->frameGeometry(), saved);
+}
+
+TEST_F(WinRestorerTest, UnknownStateLeavesTheStateButAppliesTheBounds)
+{
+    Store(QStringLiteral("display"), QStringLiteral("resx"), 1000);
+    for (auto [key, value] : {std::pair{"Width", 300}, {"Height", 200}, {"Top", 40}, {"Left", 50}, {"WindowState", 7}})
+        Store(QStringLiteral("TFormMain"), QString::fromLatin1(key), value);
+    QWidget *main = Make<TFormMain>(QRect(0, 0, 100, 100));
+    main->setWindowState(Qt::WindowMinimized);
+    TWinRestorer(file).RestoreAllWindows();
+    EXPECT_TRUE(main->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(main->frameGeometry(), QRect(50, 40, 300, 200));
+}
+
+TEST_F(WinRestorerTest, MissingSectionGivesNormalStateAndKeepsBounds)
+{
+    Store(QStringLiteral("display"), QStringLiteral("resx"), 1000);
+    QWidget *main = Make<TFormMain>(QRect(11, 12, 313, 214));
+    main->setWindowState(Qt::WindowMaximized);
+    TWinRestorer(file).RestoreAllWindows();
+    EXPECT_EQ(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowNoState);
+    EXPECT_EQ(main->geometry(), QRect(11, 12, 313, 214));
+}
+
+TEST_F(WinRestorerTest, TaggedWindowIsNeverWrittenNorMoved)
+{
+    Make<TFormMain>(QRect(10, 20, 640, 480));
+    QWidget *about = Make<TFormAbout>(QRect(3, 4, 200, 150));
+    SetTag(about, 1);
+    TWinRestorer r(file);
+    r.SaveAllWindows();
+    EXPECT_FALSE(FileText().contains("TFormAbout"));
+    Store(QStringLiteral("display"), QStringLiteral("resx"), 1);
+    r.RestoreAllWindows();
+    EXPECT_EQ(about->frameGeometry(), QRect(3, 4, 200, 150));
+    EXPECT_EQ(r.OffsetX(), 20); // only the main window was centred
+}
+
+TEST_F(WinRestorerTest, WindowsOfOneClassShareASection)
+{
+    Make<TFormOther>(QRect(1, 2, 300, 200));
+    Make<TFormOther>(QRect(5, 6, 310, 210));
+    TWinRestorer(file).SaveAllWindows();
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("TFormOther"), QStringLiteral("Left"), 0), 5);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("TFormOther"), QStringLiteral("Width"), 0), 310);
+}
+
+TEST_F(WinRestorerTest, WriteFailureIsPassedOn)
+{
+    Make<TFormMain>(QRect(10, 20, 640, 480));
+    const QString bad = box.file(QStringLiteral("missing/zelvar.INI"));
+    TWinRestorer r(bad);
+    try {
+        r.SaveAllWindows();
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Kann nicht nach %1 schreiben").arg(bad));
+    }
+}
+
+TEST_F(WinRestorerTest, OperationsCanBeCalledByName)
+{
+    QWidget *main = Make<TFormMain>(QRect(0, 0, 400, 300));
+    TWinRestorer r(file);
+    EXPECT_TRUE(QMetaObject::invokeMethod(&r, "RestoreAllWindows"));
+    EXPECT_EQ(main->frameGeometry().topLeft(), QPoint(300, 250));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&r, "SaveWin", Q_ARG(QWidget *, main)));
+    EXPECT_TRUE(FileText().contains("[TFormMain]"));
+}
+
+} // namespace
+
+#include "test_winrestorer.moc"
