@@ -183,11 +183,9 @@ int VirtualKeyCode(const QKeyEvent *event)
     case Qt::Key_Insert: return 45;
     case Qt::Key_Delete: return 46;
     default:
-        break;
+        // Qt's codes for digits and letters equal the virtual key codes.
+        return key;
     }
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return key; // Qt's codes for these equal the virtual key codes
-    return key;
 }
 
 TQvNumEdit::TQvNumEdit(QWidget *owner)

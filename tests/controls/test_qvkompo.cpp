@@ -550,6 +550,21 @@ TEST_F(NumEditWindow, FailedCommitOnLeavingAppliesTheFocusRule)
     }
 }
 
+TEST_F(NumEditWindow, ClickIntoTheMemoWithAnEmptyTextReturnsTheFocus)
+{
+    LoadCodeField(*edit);
+    Enter();
+    Clear();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->Value(), 32);
+    EXPECT_EQ(edit->text(), "");
+    // Typing goes on in the field.
+    QTest::keyClicks(edit, QStringLiteral("65"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->Value(), 65);
+}
+
 TEST_F(NumEditWindow, FailedCommitSelectsTheRestoredText)
 {
     LoadCodeField(*edit);
