@@ -75,7 +75,8 @@ QString AssociatedOpenCommand(const QString &extension)
         return associationLookup()(extension);
     if (extension.isEmpty())
         return {};
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension,
+    // Extensions are matched without regard to letter case, as on Windows.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension.toLower(),
                                                            QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return {};
