@@ -13,7 +13,8 @@ class TQvLbl;
 // The holder named after the year, and the contact addresses of the links.
 inline const QString HolderName = QStringLiteral("Zelvar developers");
 inline const QString ContactMailAddress = QStringLiteral("zelvar@example.org");
-inline const QString WebAddress = QStringLiteral("https://zelvar.example.org/");
+// Short enough to fit the window in its link font; opened as a web address.
+inline const QString WebAddress = QStringLiteral("zelvar.example.org");
 
 // The About window: program name and version, the year of the program file,
 // the mail and web links. Created once, hidden, after the main window (it

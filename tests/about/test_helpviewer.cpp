@@ -3,11 +3,13 @@
 #include "platform/application.h"
 #include "support/testsupport.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(
                     TopicCase{"PrintPreview", 15, "The print preview",
                               {"First, Previous, Next, Last", "Zoom", "Page", "All Pages", "Exit", "Keys"}}),
     [](const testing::TestParamInfo<TopicCase> &info) { return std::string(info.param.name); });
+
+// Help asked for from a modal window (the print preview) must not be blocked by it.
+TEST_F(HelpViewer, OpenedFromAModalWindowStaysUsable)
+{
+    QDialog modal;
+    Qt::WindowModality during = Qt::NonModal;
+    bool visible = false;
+    QTimer::singleShot(0, &modal, [&] {
+        ShowHelpTopic(sourceHelpFile(), 15);
+        during = HelpViewerWindow()->windowModality();
+        visible = HelpViewerWindow()->isVisible();
+        HelpViewerWindow()->close();
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(during, Qt::ApplicationModal);
+
+    ShowHelpTopic(sourceHelpFile(), 1);
+    EXPECT_EQ(HelpViewerWindow()->windowModality(), Qt::NonModal);
+}
 
 TEST_F(HelpViewer, MissingHelpFileIsReportedInTheViewer)
 {

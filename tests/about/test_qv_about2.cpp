@@ -139,6 +139,10 @@ TEST_F(AboutWindow, WindowAndControlsAsDesigned)
     EXPECT_EQ(form.QvLblMail->pos(), QPoint(140, 27));
     EXPECT_EQ(form.QvLbl1->pos(), QPoint(140, 46));
 
+    // Every control lies inside the window.
+    for (QWidget *w : form.findChildren<QWidget *>())
+        EXPECT_TRUE(form.rect().contains(w->geometry())) << w->objectName().toStdString();
+
     EXPECT_EQ(form.BitBtn1->text(), QStringLiteral("OK"));
     EXPECT_TRUE(form.BitBtn1->isDefault());
     EXPECT_EQ(form.BitBtn1->geometry(), QRect(193, 140, 75, 25));
