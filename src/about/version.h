@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The program's version text ("1.1"), set by the main window as the first step
+// of its creation and read by the About window, which is created after it.
+extern QString ProgramVersion;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The program's bitmap and cursor resources, compiled in from resources/.
+
+// A bitmap resource by name: "BOLD", "ITALIC", "UNDERLINE", "PELIKRON" and the
+// tool button pictures "ABOUT", "HELP", "INSTALL", "UNINSTALL", "EXIT",
+// "PRINTER", "PRINT", each but "PRINT" with a "<NAME>_DISABLED" companion.
+// A null pixmap when there is no such resource.
+QPixmap LoadBitmapResource(const QString &name);
+
+// A tool button picture with its disabled image, when it has one.
+QIcon LoadToolButtonIcon(const QString &name);
+
+// A cursor resource by name: "HAND" (hot spot 0,0) and "ZOOM". The arrow
+// cursor when there is no such resource.
+QCursor LoadCursorResource(const QString &name);
+
+// The program's icon in its sizes.
+QIcon ProgramIcon();

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a desktop needs:
+# the program, its help file where the program finds it, a valid desktop
+# entry, the AppStream metadata and the icon.
+# Usage: install_test.sh <build dir> <test_about binary>
+set -uo pipefail
+
+build=$1
+tests=$2
+fail=0
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/zelvar-install-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+
+if ! cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
+  echo "FAIL: cmake --install"; cat "$prefix.log"; rm -f "$prefix.log"; exit 1
+fi
+rm -f "$prefix.log"
+
+app=org.example.Zelvar
+expect_file() {
+  if [ -f "$prefix/$1" ]; then echo "ok: $1"; else echo "FAIL: $1 not installed"; fail=1; fi
+}
+expect_file bin/zelvar
+expect_file share/zelvar/ZelvarU.HLP
+expect_file share/applications/$app.desktop
+expect_file share/metainfo/$app.metainfo.xml
+for size in 16 32 48 128; do
+  expect_file share/icons/hicolor/${size}x${size}/apps/$app.png
+done
+[ -x "$prefix/bin/zelvar" ] || { echo "FAIL: bin/zelvar is not executable"; fail=1; }
+
+# The desktop entry names the installed program and icon.
+desktop="$prefix/share/applications/$app.desktop"
+grep -qx 'Exec=zelvar' "$desktop" || { echo "FAIL: Exec is not zelvar"; fail=1; }
+grep -qx "Icon=$app" "$desktop" || { echo "FAIL: Icon is not $app"; fail=1; }
+grep -qx 'Comment=Try and preview TrueType fonts' "$desktop" || { echo "FAIL: Comment"; fail=1; }
+
+skipped=""
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || { echo "FAIL: desktop-file-validate"; fail=1; }
+else
+  skipped="$skipped desktop-file-validate"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" ||
+    { echo "FAIL: appstreamcli validate"; fail=1; }
+else
+  skipped="$skipped appstreamcli"
+fi
+
+# The installed program's help lookup finds the installed help file.
+ZELVAR_INSTALLED_EXE="$prefix/bin/zelvar" "$tests" --gtest_filter='InstalledHelp.*' \
+  --gtest_brief=1 || { echo "FAIL: help lookup of the installed program"; fail=1; }
+
+[ "$fail" -eq 0 ] || exit 1
+if [ -n "$skipped" ]; then
+  echo "SKIPPED: not installed:$skipped (see scripts/setup-deps)"
+  exit 77
+fi
+echo "installation ok"

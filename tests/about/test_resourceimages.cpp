@@ -1,0 +1,88 @@
+#include "platform/resourceimages.h"
+
+#include <QImage>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+int colourCount(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+struct BitmapCase {
+    const char *name;
+    QSize size;
+    bool hasDisabled;
+};
+
+class BitmapResources : public testing::TestWithParam<BitmapCase>
+{
+};
+
+TEST_P(BitmapResources, ExistInTheirSizeWithSixteenColoursAtMost)
+{
+    const BitmapCase &c = GetParam();
+    const QPixmap picture = LoadBitmapResource(QString::fromLatin1(c.name));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), c.size);
+    EXPECT_LE(colourCount(picture), 16);
+    const QPixmap disabled = LoadBitmapResource(QString::fromLatin1(c.name) + QStringLiteral("_DISABLED"));
+    EXPECT_EQ(!disabled.isNull(), c.hasDisabled);
+    const QIcon icon = LoadToolButtonIcon(QString::fromLatin1(c.name));
+    EXPECT_FALSE(icon.isNull());
+    if (c.hasDisabled) {
+        EXPECT_EQ(disabled.size(), c.size);
+        EXPECT_NE(icon.pixmap(c.size, QIcon::Disabled).toImage(), icon.pixmap(c.size, QIcon::Normal).toImage());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BitmapResources,
+                         testing::Values(BitmapCase{"BOLD", {18, 18}, false}, BitmapCase{"ITALIC", {18, 18}, false},
+                                         BitmapCase{"UNDERLINE", {18, 18}, false},
+                                         BitmapCase{"PELIKRON", {120, 125}, false},
+                                         BitmapCase{"ABOUT", {18, 18}, true}, BitmapCase{"HELP", {18, 18}, true},
+                                         BitmapCase{"INSTALL", {18, 18}, true},
+                                         BitmapCase{"UNINSTALL", {18, 18}, true},
+                                         BitmapCase{"EXIT", {18, 18}, true}, BitmapCase{"PRINTER", {18, 18}, true},
+                                         BitmapCase{"PRINT", {18, 18}, false}),
+                         [](const testing::TestParamInfo<BitmapCase> &info) { return std::string(info.param.name); });
+
+TEST(Resources, UnknownNamesGiveNothing)
+{
+    EXPECT_TRUE(LoadBitmapResource(QStringLiteral("NO_SUCH_PICTURE")).isNull());
+    EXPECT_TRUE(LoadToolButtonIcon(QStringLiteral("NO_SUCH_PICTURE")).isNull());
+    EXPECT_EQ(LoadCursorResource(QStringLiteral("NO_SUCH_CURSOR")).shape(), Qt::ArrowCursor);
+}
+
+TEST(Resources, CursorsAreBitmapsWithTheirHotSpots)
+{
+    const QCursor hand = LoadCursorResource(QStringLiteral("HAND"));
+    EXPECT_EQ(hand.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(hand.pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(hand.hotSpot(), QPoint(0, 0));
+    // The hand's finger tip is at the hot spot: the corner pixel's neighbours are drawn.
+    const QImage image = hand.pixmap().toImage();
+    EXPECT_GT(qAlpha(image.pixel(1, 0)), 0);
+    EXPECT_LE(colourCount(hand.pixmap()), 3); // black, white and transparent
+
+    const QCursor zoom = LoadCursorResource(QStringLiteral("zoom"));
+    EXPECT_EQ(zoom.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(zoom.pixmap().size(), QSize(32, 32));
+}
+
+TEST(Resources, ProgramIconHasItsSizes)
+{
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+}
+
+} // namespace
