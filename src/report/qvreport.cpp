@@ -2,6 +2,8 @@
 // font and line height, and the recorded pages.
 #include "report/qvreport.h"
 
+#include "report/qvrptp_preview.h"
+
 #include "dialogs/qvdialog.h"
 #include "platform/errors.h"
 #include "platform/metafile.h"
@@ -360,8 +362,11 @@ void TQvReport::PrintPage(std::int32_t n)
     if (n < 1 || n > std::int32_t(Pages.size()))
         return;
     CloseRecordedPage();
+    const QString status = FormatText(QStringLiteral("Printing Page %d of %d"), {n, FPageNumber});
     if (StatusSink)
-        StatusSink(FormatText(QStringLiteral("Printing Page %d of %d"), {n, FPageNumber}));
+        StatusSink(status);
+    else if (FormPreview)
+        FormPreview->SetStatusPanelText(1, status);
     // Over the whole printable area of the printer's current page.
     Printer().Canvas().StretchDraw(QRect(0, 0, Printer().PageWidth(), Printer().PageHeight()),
                                    *Pages[size_t(n - 1)]);

@@ -290,8 +290,6 @@ void TFormPreview::Prepare(TQvReport *report, const QString &caption, std::int32
     previewReport_ = report;
     currentPage_ = 1;
     zoomMode_ = zmWholePage;
-    // The page position and the progress line belong to this report now.
-    report->SetStatusSink([this](const QString &text) { SetStatusPanelText(1, text); });
 }
 
 void TFormPreview::LayOutPage(std::int32_t n)
@@ -320,7 +318,10 @@ void TFormPreview::PaintBox1Paint()
 {
     if (!previewReport_)
         return;
+    // Without recorded pages the paint area stays empty.
     const TMetafile *page = previewReport_->RecordedPage(currentPage_);
+    if (!page)
+        return;
     QPainter painter(PaintBox1);
     TPainterCanvas canvas(&painter);
     const int w = PaintBox1->width();
@@ -330,8 +331,6 @@ void TFormPreview::PaintBox1Paint()
     canvas.Pen() = TPen{};
     canvas.Rectangle(0, 0, w, h);
     canvas.FillRect(QRect(QPoint(1, 1), QPoint(w - 3, h - 3)));
-    if (!page)
-        return;
     // The printable area with the printing offset kept on all four sides.
     const int ox = int(std::trunc(printingOffset_.x() * zoomFactor_));
     const int oy = int(std::trunc(printingOffset_.y() * zoomFactor_));

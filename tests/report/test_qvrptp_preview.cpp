@@ -332,3 +332,15 @@ TEST_F(PreviewTest, PrintingErrorAbortsTheDocument)
     ASSERT_EQ(Printer().Documents().size(), 1u);
     EXPECT_TRUE(Printer().Documents()[0].Aborted);
 }
+
+TEST_F(PreviewTest, ReportWithoutPagesShowsAnEmptyArea)
+{
+    FormPreview->SetStatusPanelText(0, QStringLiteral("before"));
+    RunPreview(QStringLiteral("direct"), 0, [](TFormPreview &f) {
+        EXPECT_EQ(f.StatusPanelText(0), "before");
+        const QImage image = f.PaintBox1->grab().toImage();
+        EXPECT_NE(QColor(image.pixel(0, 0)), QColor(Qt::black));
+        f.QvBtnZoomClick();
+        f.PaintBox1MouseUp(Qt::LeftButton, 3, 3);
+    });
+}
