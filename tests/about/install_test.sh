@@ -12,7 +12,7 @@ fail=0
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/zelvar-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 
-if ! cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
+if ! "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
   echo "FAIL: cmake --install"; cat "$prefix.log"; rm -f "$prefix.log"; exit 1
 fi
 rm -f "$prefix.log"
