@@ -49,6 +49,7 @@ TFormAbout2::TFormAbout2(QWidget *owner)
     LabelCopyR = new QLabel(QStringLiteral("\u00A9"), this);
     LabelCopyR->setObjectName(QStringLiteral("LabelCopyR"));
     LabelCopyR->setProperty(autoSizeProperty, true);
+    LabelCopyR->setTextFormat(Qt::PlainText);
     LabelCopyR->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
     {
         QPalette p = LabelCopyR->palette();

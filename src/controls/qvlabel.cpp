@@ -8,6 +8,8 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 
 const char *const autoSizeProperty = "AutoSize";
@@ -47,6 +49,7 @@ TQvLbl::TQvLbl(QWidget *owner)
     : QLabel(owner)
 {
     setProperty(autoSizeProperty, true);
+    setTextFormat(Qt::PlainText); // a caption is shown as it is, never as markup
     setCursor(Screen().CursorShape(crHand));
     SetFontColor(clBlue);
     QFont f = font();

@@ -165,6 +165,17 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
         return false;
     const timespec lastWrite = st.st_mtim;
 
+    // An existing target must be one this process may write, as rewriting it in place would need.
+    struct stat tst;
+    if (::lstat(target.constData(), &tst) == 0) {
+        if (mode == TCopyMode::cmNoReplace)
+            return false;
+        const int probe = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0)
+            return false;
+        ::close(probe);
+    }
+
     const QFileInfo ti(Target);
     QByteArray temp = QFile::encodeName(ti.absolutePath() + QStringLiteral("/.") + ti.fileName()
                                         + QStringLiteral(".XXXXXX"));

@@ -28,7 +28,9 @@ enum class TCopyMode { cmReplace, cmNoReplace };
 // replaces Target only when the copy is complete and on disk; after any
 // failure Target is as it was and no temporary file is left. Source and
 // Target naming the same file (letter case aside, or the same device and
-// inode) give false at once. With cmNoReplace the last step fails, instead
-// of replacing, when Target exists by then. False on every failure.
+// inode) give false at once, and so does an existing Target that this process
+// may not write. With cmNoReplace an existing Target gives false, and the last
+// step fails, instead of replacing, when Target appeared meanwhile. False on
+// every failure.
 bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Progress = nullptr,
                       TCopyMode mode = TCopyMode::cmReplace);

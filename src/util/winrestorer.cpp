@@ -38,21 +38,20 @@ void SetState(QWidget *window, std::int32_t state)
     window->setWindowState(s);
 }
 
-// Outer bounds in screen pixels, frame included.
-QRect OuterBounds(const QWidget *window)
+// A window's placement: the position of its outer top-left corner (frame
+// included) and the size of the window without the frame. The frame is known
+// only once the window manager has taken the window, so an outer size saved
+// from a shown window and applied to one not yet shown would grow the window
+// by its frame at every start; positions of windows already include it.
+QRect Placement(const QWidget *window)
 {
-    return window->frameGeometry();
+    return QRect(window->pos(), window->size());
 }
 
-void SetOuterBounds(QWidget *window, const QRect &outer)
+void SetPlacement(QWidget *window, const QRect &r)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const int left = inner.x() - frame.x();
-    const int top = inner.y() - frame.y();
-    const int extraW = frame.width() - inner.width();
-    const int extraH = frame.height() - inner.height();
-    window->setGeometry(outer.x() + left, outer.y() + top, outer.width() - extraW, outer.height() - extraH);
+    window->move(r.topLeft());
+    window->resize(r.size());
 }
 
 } // namespace
@@ -80,7 +79,7 @@ void TWinRestorer::SaveWin(QWidget *window)
     TIniFile ini(FileName_);
     ini.WriteInteger(DisplaySection, QStringLiteral("resx"), Screen().Width());
     const QString section = SectionOf(window);
-    const QRect r = OuterBounds(window);
+    const QRect r = Placement(window);
     ini.WriteInteger(section, QStringLiteral("Width"), r.width());
     ini.WriteInteger(section, QStringLiteral("Height"), r.height());
     ini.WriteInteger(section, QStringLiteral("Top"), r.y());
@@ -99,9 +98,8 @@ void TWinRestorer::RestoreWin(QWidget *window)
     if (ini.ReadInteger(DisplaySection, QStringLiteral("resx"), 0) != screenW) {
         // Another screen: centre the window, cascading from one to the next.
         SetState(window, 0);
-        const QRect r = OuterBounds(window);
-        SetOuterBounds(window, QRect((screenW - r.width()) / 2 + OffsetX_, (screenH - r.height()) / 2 + OffsetY_,
-                                     r.width(), r.height()));
+        const QSize outer = window->frameGeometry().size(); // frame included when known
+        window->move((screenW - outer.width()) / 2 + OffsetX_, (screenH - outer.height()) / 2 + OffsetY_);
         OffsetX_ = screenW != 0 ? (screenW / 50 + OffsetX_) % screenW : 0;
         OffsetY_ = screenH != 0 ? (screenH / 50 + OffsetY_) % screenH : 0;
         return;
@@ -110,14 +108,14 @@ void TWinRestorer::RestoreWin(QWidget *window)
     const std::int32_t state = ini.ReadInteger(section, QStringLiteral("WindowState"), 0);
     if (state >= 0 && state <= 2)
         SetState(window, state);
-    const QRect r = OuterBounds(window);
+    const QRect r = Placement(window);
     const std::int32_t width = ini.ReadInteger(section, QStringLiteral("Width"), r.width());
     const std::int32_t height = ini.ReadInteger(section, QStringLiteral("Height"), r.height());
     const std::int32_t top = ini.ReadInteger(section, QStringLiteral("Top"), r.y());
     const std::int32_t left = ini.ReadInteger(section, QStringLiteral("Left"), r.x());
     // A new geometry may take a window out of its maximised state; keep the state just set.
     const Qt::WindowStates keep = window->windowState();
-    SetOuterBounds(window, QRect(left, top, width, height));
+    SetPlacement(window, QRect(left, top, width, height));
     if (window->windowState() != keep)
         window->setWindowState(keep);
 }

@@ -9,10 +9,15 @@ build=$1
 tests=$2
 fail=0
 
+# In the build tree the help file lies beside the program.
+if [ -f "$build/src/app/zelvar" ] && ! cmp -s "$build/src/app/ZelvarU.HLP" "$(dirname "$0")/../../resources/help/ZelvarU.HLP"; then
+  echo "FAIL: the build did not copy the help file beside the program"; fail=1
+fi
+
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/zelvar-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 
-if ! cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
+if ! "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
   echo "FAIL: cmake --install"; cat "$prefix.log"; rm -f "$prefix.log"; exit 1
 fi
 rm -f "$prefix.log"

@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionCase{"SameCaptionAgainChangesNothing", {"c:one", "u:x", "c:one"}, "x"}),
     [](const testing::TestParamInfo<CaptionCase> &info) { return std::string(info.param.name); });
 
+TEST(QvLabel, CaptionIsPlainTextNeverMarkup)
+{
+    TQvLbl label;
+    label.SetCaption(QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.URL(), QStringLiteral("<b>x</b>"));
+}
+
 TEST(QvLabel, CaptionChangeRefitsASelfSizingLabel)
 {
     TQvLbl label;

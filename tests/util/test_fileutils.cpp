@@ -262,6 +262,32 @@ TEST_F(CopyTest, ReadOnlyTargetDirectoryFails)
     EXPECT_TRUE(TargetDir().isEmpty());
 }
 
+TEST_F(CopyTest, WriteProtectedTargetIsNotReplaced)
+{
+    box.write(QStringLiteral("src/Font.ttf"), "new");
+    box.write(QStringLiteral("dst/Font.ttf"), "protected");
+    QFile::setPermissions(dst, QFileDevice::ReadOwner);
+    const int rc = RunInChild([&] {
+        if (!ObeyFilePermissions())
+            return ChildCannotSetUp;
+        return CopyFileProgress(src, dst) ? 1 : 0;
+    });
+    if (rc == ChildCannotSetUp)
+        GTEST_SKIP() << "cannot make file permissions bind this process";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ReadBytes(dst), QByteArray("protected"));
+    EXPECT_EQ(TargetDir(), QStringList({QStringLiteral("Font.ttf")}));
+}
+
+TEST_F(CopyTest, DirectoryAsTargetFails)
+{
+    box.write(QStringLiteral("src/Font.ttf"), "new");
+    QDir().mkpath(dst);
+    EXPECT_FALSE(CopyFileProgress(src, dst));
+    EXPECT_TRUE(QFileInfo(dst).isDir());
+    EXPECT_EQ(TargetDir(), QStringList({QStringLiteral("Font.ttf")}));
+}
+
 TEST_F(CopyTest, WriteFailingPartWayLeavesNoPartialFile)
 {
     box.write(QStringLiteral("src/Font.ttf"), Pattern(200000));

@@ -133,7 +133,7 @@ TEST_F(WinRestorerTest, SavedPlacementComesBack)
     QWidget *main = Make<TFormMain>(QRect(10, 20, 640, 480));
     main->setWindowState(Qt::WindowMaximized);
     TWinRestorer(file).SaveAllWindows();
-    const QRect saved = main->frameGeometry();
+    const QRect saved(main->pos(), main->size());
     EXPECT_EQ(FileText(), QStringLiteral("[display]\nresx=1000\n"
                                          "[TFormMain]\nWidth=%1\nHeight=%2\nTop=%3\nLeft=%4\nWindowState=2\n")
                               .arg(saved.width()).arg(saved.height()).arg(saved.top()).arg(saved.left()).toUtf8());
@@ -141,7 +141,24 @@ TEST_F(WinRestorerTest, SavedPlacementComesBack)
     QWidget *again = Make<TFormMain>(QRect(0, 0, 100, 100));
     TWinRestorer(file).RestoreAllWindows();
     EXPECT_TRUE(again->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(again->frameGeometry(), saved);
+    EXPECT_EQ(QRect(again->pos(), again->size()), saved);
+}
+
+TEST_F(WinRestorerTest, RepeatedRunsDoNotMoveOrGrowTheWindow)
+{
+    QWidget *first = Make<TFormMain>(QRect(100, 120, 500, 400));
+    first->show();
+    TWinRestorer(file).SaveAllWindows();
+    const QByteArray saved = FileText();
+    for (int run = 0; run < 3; ++run) {
+        windows.clear();
+        QWidget *next = Make<TFormMain>(QRect(0, 0, 200, 200));
+        TWinRestorer r(file);
+        r.RestoreAllWindows();
+        next->show();
+        r.SaveAllWindows();
+        EXPECT_EQ(FileText(), saved) << "run " << run;
+    }
 }
 
 TEST_F(WinRestorerTest, UnknownStateLeavesTheStateButAppliesTheBounds)
@@ -153,7 +170,8 @@ TEST_F(WinRestorerTest, UnknownStateLeavesTheStateButAppliesTheBounds)
     main->setWindowState(Qt::WindowMinimized);
     TWinRestorer(file).RestoreAllWindows();
     EXPECT_TRUE(main->windowState() & Qt::WindowMinimized);
-    EXPECT_EQ(main->frameGeometry(), QRect(50, 40, 300, 200));
+    EXPECT_EQ(main->pos(), QPoint(50, 40));
+    EXPECT_EQ(main->size(), QSize(300, 200));
 }
 
 TEST_F(WinRestorerTest, MissingSectionGivesNormalStateAndKeepsBounds)
