@@ -270,6 +270,25 @@ TEST_F(PreviewTest, PageDownScrollsMostOfTheView)
             QTest::keyRelease(&f, Qt::Key_End);
             EXPECT_EQ(h->value(), 0);
         }
+        // Zoomed in far enough, both bars show; End and Home move by most
+        // of a view width, Right and Left by a line step.
+        for (int i = 0; i < 3; ++i)
+            f.PaintBox1MouseUp(Qt::LeftButton, 5, 5);
+        QCoreApplication::processEvents();
+        if (!h->isVisible()) {
+            ADD_FAILURE() << "no horizontal scroll bar after zooming in";
+            return;
+        }
+        h->setValue(0);
+        const int pageH = int(f.ScrollBox1->width() * 0.95);
+        QTest::keyRelease(&f, Qt::Key_End);
+        EXPECT_EQ(h->value(), std::min(h->maximum(), pageH));
+        QTest::keyRelease(&f, Qt::Key_Home);
+        EXPECT_EQ(h->value(), 0);
+        QTest::keyRelease(&f, Qt::Key_Right);
+        EXPECT_EQ(h->value(), 8);
+        QTest::keyRelease(&f, Qt::Key_Left);
+        EXPECT_EQ(h->value(), 0);
     });
 }
 
