@@ -1,11 +1,42 @@
 #include "app/startup.h"
 
+#include "about/qv_about2.h"
+#include "app/zelvar_w1.h"
+#include "controls/qvlabel.h"
+#include "dialogs/regional.h"
+#include "platform/application.h"
+#include "platform/resourceimages.h"
+#include "report/qvreport.h"
+#include "report/qvrptp_preview.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <memory>
 
 int RunZelvar()
 {
-    QWidget w;
-    w.show();
-    return QApplication::exec();
+    // The units' start-up steps, in their fixed order.
+    InitRegionalDefaults();
+    CreateFormPreview();
+    RegisterHandCursor();
+
+    // The main window first, so that it is the application's main window,
+    // then the hidden About window, which reads the version it set.
+    auto main = std::make_unique<TFormZelvar>();
+    Application().AddForm(main.get());
+    auto about = std::make_unique<TFormAbout2>();
+    Application().AddForm(about.get());
+    main->SetAboutForm(about.get());
+    QApplication::setWindowIcon(ProgramIcon());
+
+    main->show();
+    const int code = QApplication::exec();
+
+    // The main window is destroyed first (it writes the settings), then the
+    // About window; the report unit's shutdown frees the preview window.
+    Application().RemoveForm(main.get());
+    main.reset();
+    Application().RemoveForm(about.get());
+    about.reset();
+    FreeFormPreview();
+    return code;
 }

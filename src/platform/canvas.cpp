@@ -1,5 +1,6 @@
 #include "platform/canvas.h"
 
+#include "platform/fontresources.h"
 #include "platform/metafile.h"
 
 #include <QFont>
@@ -25,7 +26,7 @@ void TFont::Assign(const TFont &other)
 
 QFont TFont::ToQFont() const
 {
-    QFont f(name_);
+    QFont f(ResolveFontFamily(name_));
     f.setPixelSize(std::max(1, Height()));
     f.setBold(style_ & fsBold);
     f.setItalic(style_ & fsItalic);

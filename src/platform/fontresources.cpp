@@ -96,6 +96,18 @@ int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, cons
     return 1;
 }
 
+static QString ResolveFontFamilyUncached(const QString &faceName);
+
+namespace {
+// Resolved face names; the set of families changes only by our own
+// registrations, which empty it.
+QHash<QString, QString> &resolvedFamilies()
+{
+    static QHash<QString, QString> cache;
+    return cache;
+}
+} // namespace
+
 int AddFontResource(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -116,6 +128,7 @@ int AddFontResource(const QString &path)
         return 0;
     }
     regs.insert(key, Registration{id, families, 1});
+    resolvedFamilies().clear();
     return families;
 }
 
@@ -131,6 +144,7 @@ bool RemoveFontResource(const QString &path)
         return true;
     const int id = it->fontId;
     regs.erase(it);
+    resolvedFamilies().clear();
     return QFontDatabase::removeApplicationFont(id);
 }
 
@@ -177,6 +191,17 @@ QString ResolveFontFamily(const QString &faceName)
 {
     if (faceName.isEmpty())
         return faceName;
+    auto &cache = resolvedFamilies();
+    const auto hit = cache.constFind(faceName);
+    if (hit != cache.constEnd())
+        return *hit;
+    const QString family = ResolveFontFamilyUncached(faceName);
+    cache.insert(faceName, family);
+    return family;
+}
+
+static QString ResolveFontFamilyUncached(const QString &faceName)
+{
     const QStringList families = QFontDatabase::families();
     for (const QString &entry : families) {
         const QString family = withoutFoundry(entry);

@@ -1,0 +1,257 @@
+#include "platform/filectrls.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+// ---- drive selector ---------------------------------------------------------
+
+TDriveComboBox::TDriveComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    fill();
+    connect(this, &QComboBox::activated, this, &TDriveComboBox::pick);
+}
+
+void TDriveComboBox::fill()
+{
+    mounts_.clear();
+    for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
+        if (s.isValid() && s.isReady())
+            mounts_.append(s.rootPath());
+    if (!mounts_.contains(QStringLiteral("/")))
+        mounts_.append(QStringLiteral("/"));
+    std::sort(mounts_.begin(), mounts_.end());
+    mounts_.removeDuplicates();
+    clear();
+    addItems(mounts_);
+}
+
+QString TDriveComboBox::DriveOf(const QString &path)
+{
+    const QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString best = QStringLiteral("/");
+    for (const QStorageInfo &s : QStorageInfo::mountedVolumes()) {
+        const QString root = s.rootPath();
+        if ((abs == root || abs.startsWith(root.endsWith('/') ? root : root + QLatin1Char('/')))
+            && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
+void TDriveComboBox::SetDrive(const QString &path)
+{
+    const QString drive = DriveOf(path);
+    if (!mounts_.contains(drive)) {
+        mounts_.append(drive);
+        addItem(drive);
+    }
+    const bool changed = drive != drive_;
+    drive_ = drive;
+    setCurrentIndex(int(mounts_.indexOf(drive)));
+    if (changed) {
+        if (dirList_ && !dirList_->Directory().startsWith(drive))
+            dirList_->SetDirectory(drive);
+        emit Change();
+    }
+}
+
+void TDriveComboBox::pick(int index)
+{
+    if (index < 0 || index >= mounts_.size())
+        return;
+    const QString drive = mounts_.at(index);
+    if (drive == drive_)
+        return;
+    drive_ = drive;
+    if (dirList_)
+        dirList_->SetDirectory(drive);
+    emit Change();
+}
+
+// ---- directory list ---------------------------------------------------------
+
+TDirectoryListBox::TDirectoryListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::open);
+}
+
+bool TDirectoryListBox::SetDirectory(const QString &dir)
+{
+    const QString abs = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    QDir d(abs);
+    if (!d.exists() || !d.isReadable())
+        return false;
+    const QStringList subdirs = d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+
+    clear();
+    // The path from the root down, each level indented by one step.
+    QStringList parts = abs.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = QStringLiteral("/");
+    auto add = [this](const QString &text, const QString &target, int depth) {
+        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
+        item->setData(Qt::UserRole, target);
+        item->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+        return item;
+    };
+    QListWidgetItem *current = add(QStringLiteral("/"), path, 0);
+    int depth = 1;
+    for (const QString &p : parts) {
+        path = path == QStringLiteral("/") ? path + p : path + QLatin1Char('/') + p;
+        current = add(p, path, depth++);
+    }
+    for (const QString &s : subdirs)
+        add(s, abs == QStringLiteral("/") ? abs + s : abs + QLatin1Char('/') + s, depth);
+    setCurrentItem(current);
+
+    const bool changed = abs != directory_;
+    directory_ = abs;
+    if (fileList_)
+        fileList_->SetDirectory(abs);
+    if (changed)
+        emit Change();
+    return true;
+}
+
+void TDirectoryListBox::open(QListWidgetItem *item)
+{
+    if (item)
+        SetDirectory(item->data(Qt::UserRole).toString());
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        open(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// ---- file list --------------------------------------------------------------
+
+namespace {
+
+// A mask of "*" and "?" as a case-blind regular expression.
+QRegularExpression maskPattern(const QString &mask)
+{
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+} // namespace
+
+TFileListBox::TFileListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TFileListBox::SetMask(const QString &mask)
+{
+    if (mask == mask_)
+        return;
+    mask_ = mask;
+    Update();
+}
+
+void TFileListBox::SetDirectory(const QString &dir)
+{
+    directory_ = dir;
+    Update();
+}
+
+void TFileListBox::Update()
+{
+    // One pass over the directory: regular files (or links to them) whose
+    // name matches the mask; dot files are hidden.
+    QStringList names;
+    const QRegularExpression re = maskPattern(mask_);
+    const QByteArray path = QFile::encodeName(directory_);
+    if (DIR *d = ::opendir(path.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            const QString name = QFile::decodeName(e->d_name);
+            if (!re.match(name).hasMatch())
+                continue;
+            bool regular = e->d_type == DT_REG;
+            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+                struct stat st {};
+                regular = ::stat((path + '/' + e->d_name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+            }
+            if (regular)
+                names.append(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    setUpdatesEnabled(false);
+    blockSignals(true);
+    clear();
+    addItems(names);
+    setCurrentRow(-1);
+    blockSignals(false);
+    setUpdatesEnabled(true);
+    change();
+}
+
+void TFileListBox::SetItemIndex(int index)
+{
+    if (index < 0 || index >= count()) {
+        setCurrentRow(-1);
+        clearSelection();
+        return;
+    }
+    setCurrentRow(index);
+}
+
+QString TFileListBox::FileName() const
+{
+    const QListWidgetItem *item = currentRow() >= 0 ? this->item(currentRow()) : nullptr;
+    if (!item)
+        return {};
+    return directory_ == QStringLiteral("/") ? directory_ + item->text()
+                                             : directory_ + QLatin1Char('/') + item->text();
+}
+
+void TFileListBox::click()
+{
+    emit Click();
+    if (currentRow() != lastSel_)
+        change();
+}
+
+void TFileListBox::change()
+{
+    lastSel_ = currentRow();
+    emit Change();
+}
+
+void TFileListBox::mousePressEvent(QMouseEvent *event)
+{
+    QListWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
+        click();
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before)
+        click();
+}

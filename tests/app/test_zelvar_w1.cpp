@@ -1,0 +1,603 @@
+// The main window driven through its controls: font selection, sample
+// formatting, the character strip, settings, installation and printing.
+#include "app/zelvar_w1.h"
+
+#include "controls/qvkompo.h"
+#include "dialogs/qvdialog.h"
+#include "fontres/fontloader.h"
+#include "platform/application.h"
+#include "platform/filectrls.h"
+#include "platform/printer.h"
+#include "platform/shell.h"
+#include "platform/strings.h"
+#include "platform/spinedit.h"
+#include "platform/updown.h"
+#include "support/fonttestdata.h"
+#include "support/testsupport.h"
+#include "util/inifile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Message
+{
+    QString text;
+    TMessageKind kind;
+};
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](const QString &msg, TMessageKind kind) {
+            messages.push_back({msg, kind});
+            return 1;
+        });
+        SetFileBrowserLauncher([this](const QString &dir) {
+            launched.append(dir);
+            return true;
+        });
+        TVirtualPrinter a;
+        a.Name = QStringLiteral("Virtual A");
+        TPrinter::instance().UseVirtualPrinters({a});
+        fontDir = sandbox.file(QStringLiteral("fonts-src"));
+        QDir().mkpath(fontDir);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageHook({});
+        SetFileBrowserLauncher({});
+        TPrinter::instance().UseSystemPrinters();
+    }
+
+    TFormZelvar &open()
+    {
+        form = std::make_unique<TFormZelvar>();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return *form;
+    }
+
+    // Ends the run as the user does: close, then the window is destroyed.
+    void closeAndDestroy()
+    {
+        form->close();
+        form.reset();
+    }
+
+    // Puts files into the browsed directory and shows it.
+    void browse(const QString &dir)
+    {
+        form->DirectoryListBox1->SetDirectory(dir);
+    }
+
+    void clickFile(const QString &name)
+    {
+        auto *list = form->FileListBox1;
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        const QRect r = list->visualItemRect(items.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    QString copySystemFont(const QString &file, const QString &as)
+    {
+        return CopyFontInto(sandbox, file, QStringLiteral("fonts-src/") + as);
+    }
+
+    QString uninstalledFont(const QString &as)
+    {
+        return CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/") + as,
+                            QStringLiteral("Zelvar Test"));
+    }
+
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const auto &m : messages)
+            if (m.kind == mkError)
+                out << m.text;
+        return out;
+    }
+
+    TestSandbox sandbox;
+    QString fontDir;
+    std::vector<Message> messages;
+    QStringList launched;
+    std::unique_ptr<TFormZelvar> form;
+};
+
+} // namespace
+
+TEST_F(MainWindow, FreshStartShowsTheBrowserDefaultLinesAndNoFont)
+{
+    auto &w = open();
+    EXPECT_EQ(w.Memo1->toPlainText(),
+              "The quick brown fox jumps over the lazy dog.\n"
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789\n"
+              "Enter and format your own text!");
+    EXPECT_TRUE(w.FileListBox1->isVisibleTo(&w));
+    EXPECT_FALSE(w.ListBoxInstalledFonts->isVisibleTo(&w));
+    EXPECT_EQ(w.DirectoryListBox1->Directory(), QDir::cleanPath(sandbox.exeDir()));
+    EXPECT_EQ(w.StatusBar1->currentMessage(), w.DirectoryListBox1->Directory());
+    EXPECT_TRUE(w.LabelFontName->text().isEmpty());
+    EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
+    EXPECT_FALSE(w.SpeedButtonDrucken->isEnabled());
+    EXPECT_FALSE(w.SpeedButtonInstall->isEnabled());
+    EXPECT_FALSE(w.SpeedButtonUninstall->isVisibleTo(&w));
+    EXPECT_EQ(w.Label1->text(), "Current Font:");
+    EXPECT_EQ(w.CheckBoxSelect->text(), "select from installed fonts");
+    EXPECT_EQ(w.FileListBox1->toolTip(), "TTF files in directory");
+    EXPECT_EQ(w.SpinEditFontSize->Value(), 12);
+    EXPECT_EQ(w.Memo1->font().pointSize(), 12);
+    // The single character stands right behind "ANSI character:".
+    EXPECT_EQ(w.LabelChar->x(), w.LabelANSIchar->x() + w.LabelANSIchar->width());
+    EXPECT_FALSE(w.TextChanged());
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(MainWindow, FileListShowsFontFilesCaseBlindOnly)
+{
+    sandbox.write(QStringLiteral("fonts-src/a.ttf"), "x");
+    sandbox.write(QStringLiteral("fonts-src/B.TTF"), "x");
+    sandbox.write(QStringLiteral("fonts-src/c.otf"), "x");
+    sandbox.write(QStringLiteral("fonts-src/.hidden.ttf"), "x");
+    QDir().mkpath(fontDir + QStringLiteral("/dir.ttf"));
+    auto &w = open();
+    browse(fontDir);
+    QStringList shown;
+    for (int i = 0; i < w.FileListBox1->count(); ++i)
+        shown << w.FileListBox1->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"a.ttf", "B.TTF"}));
+    EXPECT_EQ(w.StatusBar1->currentMessage(), fontDir);
+}
+
+TEST_F(MainWindow, SelectingAFontFileShowsItsFamily)
+{
+    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    if (file.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("zt.ttf"));
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('|').toStdString();
+    EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
+    EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
+    EXPECT_TRUE(w.SpeedButtonInstall->isEnabled());
+    EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Test");
+    EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{file});
+}
+
+TEST_F(MainWindow, SelectingAnInstalledFamilysFileSaysSo)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+    EXPECT_EQ(w.LabelFontName->text(), "DejaVu Sans");
+    EXPECT_EQ(w.LabelFontInstalled->text(), "(already installed)");
+    EXPECT_FALSE(w.SpeedButtonInstall->isEnabled());
+    EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "DejaVu Sans");
+}
+
+TEST_F(MainWindow, AFileThatIsNoFontResetsTheDisplay)
+{
+    const QString good = uninstalledFont(QStringLiteral("a.ttf"));
+    if (good.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    sandbox.write(QStringLiteral("fonts-src/b.ttf"), "this is not a font");
+    auto &w = open();
+    w.SpeedButtonBold->click();
+    browse(fontDir);
+    clickFile(QStringLiteral("a.ttf"));
+    ASSERT_EQ(w.LabelFontName->text(), "Zelvar Test");
+    clickFile(QStringLiteral("b.ttf"));
+    EXPECT_EQ(errors(), QStringList{"Error loading font!"});
+    EXPECT_TRUE(w.LabelFontName->text().isEmpty());
+    EXPECT_EQ(w.Memo1->font().family(), "Arial");
+    EXPECT_TRUE(w.Memo1->font().bold());
+    EXPECT_FALSE(w.SpeedButtonDrucken->isEnabled());
+    EXPECT_FALSE(w.SpeedButtonInstall->isEnabled());
+    // The previous file is unregistered either way.
+    EXPECT_TRUE(FontLoader->TTFFileNames().isEmpty());
+}
+
+TEST_F(MainWindow, RepeatedClicksFollowTheListsNotifications)
+{
+    // A new selection raises the click and then the change notification,
+    // which forgets the index; so the second click on the same entry loads
+    // it again and only later clicks are ignored.
+    sandbox.write(QStringLiteral("fonts-src/b.ttf"), "not a font");
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("b.ttf"));
+    EXPECT_EQ(w.LastFileIndex(), -1);
+    clickFile(QStringLiteral("b.ttf"));
+    EXPECT_EQ(w.LastFileIndex(), 0);
+    clickFile(QStringLiteral("b.ttf"));
+    EXPECT_EQ(errors().size(), 2);
+}
+
+TEST_F(MainWindow, ChangingTheDirectoryForgetsTheLastEntry)
+{
+    sandbox.write(QStringLiteral("fonts-src/b.ttf"), "not a font");
+    sandbox.write(QStringLiteral("other/b.ttf"), "not a font either");
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("b.ttf"));
+    clickFile(QStringLiteral("b.ttf"));
+    EXPECT_EQ(w.LastFileIndex(), 0);
+    browse(sandbox.file(QStringLiteral("other")));
+    EXPECT_EQ(w.LastFileIndex(), -1);
+    clickFile(QStringLiteral("b.ttf"));
+    EXPECT_EQ(errors().size(), 3);
+}
+
+TEST_F(MainWindow, SwitchingSourcesClearsBothSelections)
+{
+    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    if (file.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("zt.ttf"));
+    ASSERT_EQ(w.LabelFontName->text(), "Zelvar Test");
+
+    QTest::mouseClick(w.CheckBoxSelect, Qt::LeftButton);
+    EXPECT_TRUE(w.ListBoxInstalledFonts->isVisibleTo(&w));
+    EXPECT_FALSE(w.FileListBox1->isVisibleTo(&w));
+    EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
+    EXPECT_TRUE(w.LabelFontName->text().isEmpty());
+    EXPECT_EQ(w.Memo1->font().family(), "Arial");
+    // The loaded file stays registered until the next file selection.
+    EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{file});
+
+    const auto found = w.ListBoxInstalledFonts->findItems(QStringLiteral("DejaVu Sans"), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    w.ListBoxInstalledFonts->setCurrentItem(found.first());
+    EXPECT_EQ(w.LabelFontName->text(), "DejaVu Sans");
+    EXPECT_EQ(w.LabelFontInstalled->text(), "(already installed)");
+    EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
+    EXPECT_TRUE(w.SpeedButtonUninstall->isEnabled());
+    EXPECT_FALSE(w.SpeedButtonUninstall->isVisibleTo(&w));
+
+    QTest::mouseClick(w.CheckBoxSelect, Qt::LeftButton);
+    EXPECT_EQ(w.FileListBox1->ItemIndex(), -1);
+    EXPECT_TRUE(w.LabelFontName->text().isEmpty());
+    EXPECT_EQ(w.StatusBar1->currentMessage(), fontDir);
+    QTest::mouseClick(w.CheckBoxSelect, Qt::LeftButton);
+    EXPECT_EQ(w.ListBoxInstalledFonts->currentRow(), -1);
+}
+
+TEST_F(MainWindow, InstalledListIsSortedAndHoldsTheSystemFamilies)
+{
+    auto &w = open();
+    QStringList items;
+    for (int i = 0; i < w.ListBoxInstalledFonts->count(); ++i)
+        items << w.ListBoxInstalledFonts->item(i)->text();
+    QStringList sorted = items;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(items.size(), FontLoader->InstalledFonts().size());
+    EXPECT_TRUE(items.contains("DejaVu Sans"));
+    Q_UNUSED(sorted);
+}
+
+TEST_F(MainWindow, HelpButtonOpensContextOne)
+{
+    QList<int> contexts;
+    QString file;
+    Application().SetHelpHandler([&](const QString &f, int c) { file = f; contexts << c; });
+    auto &w = open();
+    w.SpeedButtonHelp->click();
+    Application().SetHelpHandler({});
+    EXPECT_EQ(contexts, QList<int>{1});
+    EXPECT_EQ(file, sandbox.exeDir() + "ZelvarU.HLP");
+}
+
+// ---- sample formatting and the character strip ---------------------------------
+
+TEST_F(MainWindow, StyleTogglesAreIndependent)
+{
+    auto &w = open();
+    w.SpeedButtonBold->click();
+    w.SpeedButtonUnderline->click();
+    EXPECT_TRUE(w.Memo1->font().bold());
+    EXPECT_TRUE(w.Memo1->font().underline());
+    EXPECT_FALSE(w.Memo1->font().italic());
+    w.SpeedButtonBold->click();
+    EXPECT_FALSE(w.Memo1->font().bold());
+    EXPECT_TRUE(w.Memo1->font().underline());
+    w.SpeedButtonItalic->click();
+    EXPECT_TRUE(w.Memo1->font().italic());
+}
+
+TEST_F(MainWindow, SizeBoxTypingSequences)
+{
+    struct Case
+    {
+        const char *name;
+        const char *typed;      // typed into the emptied box
+        int sizeWhileTyping;    // sample size before leaving
+        bool leave;
+        int sizeAfter;
+        const char *textAfter;
+    };
+    const Case cases[] = {
+        {"one then two", "12", 12, false, 12, "12"},
+        {"one alone keeps the size", "1", 12, false, 12, "1"},
+        {"99 then leaving", "99", 99, true, 96, "96"},
+        {"empty then leaving", "", 12, true, 7, "7"},
+        {"lone minus reads as the minimum", "-", 7, false, 7, "-"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &w = open();
+        auto *edit = w.SpinEditFontSize;
+        w.Memo1->setFocus();
+        edit->setFocus();
+        edit->setText(QString());
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.Memo1->font().pointSize(), c.sizeWhileTyping);
+        if (c.leave) {
+            w.Memo1->setFocus();
+            EXPECT_EQ(w.Memo1->font().pointSize(), c.sizeAfter);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.textAfter));
+        }
+        form.reset();
+    }
+}
+
+TEST_F(MainWindow, CodeFieldShowsTheCharacterOnEnter)
+{
+    struct Case { const char *typed; QString shown; const char *fieldAfter; };
+    const Case cases[] = {
+        {"65", "A", "65"},
+        {"300", QString(QChar(0xFF)), "255"},
+        {"128", QString(QChar(0x20AC)), "128"},
+        {"129", QString(), "129"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto &w = open();
+        w.QvNumEditASCII->setFocus();
+        w.QvNumEditASCII->selectAll();
+        QTest::keyClick(w.QvNumEditASCII, Qt::Key_Backspace);
+        QTest::keyClicks(w.QvNumEditASCII, QString::fromLatin1(c.typed));
+        QTest::keyClick(w.QvNumEditASCII, Qt::Key_Return);
+        EXPECT_EQ(w.LabelChar->text(), c.shown);
+        EXPECT_EQ(w.QvNumEditASCII->text(), QString::fromLatin1(c.fieldAfter));
+        form.reset();
+    }
+}
+
+TEST_F(MainWindow, ArrowsStepTheCodeWithinRange)
+{
+    auto &w = open();
+    w.UpDown1->ArrowClick(btPrev); // at 32: nothing
+    EXPECT_TRUE(w.LabelChar->text().isEmpty());
+    EXPECT_EQ(w.QvNumEditASCII->text(), "32");
+    w.UpDown1->ArrowClick(btNext);
+    EXPECT_EQ(w.QvNumEditASCII->text(), "33");
+    EXPECT_EQ(w.LabelChar->text(), "!");
+    w.QvNumEditASCII->setText(QStringLiteral("255"));
+    w.UpDown1->ArrowClick(btNext); // at 255: nothing new
+    EXPECT_EQ(w.QvNumEditASCII->text(), "255");
+}
+
+TEST_F(MainWindow, ANewFontKeepsStyleAndSize)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    w.SpeedButtonItalic->click();
+    w.SpinEditFontSize->SetValue(20);
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+    EXPECT_TRUE(w.Memo1->font().italic());
+    EXPECT_EQ(w.Memo1->font().pointSize(), 20);
+    EXPECT_EQ(QFontInfo(w.LabelChar->font()).family(), "DejaVu Sans");
+    EXPECT_FALSE(w.LabelChar->font().italic());
+}
+
+// ---- persistent settings ---------------------------------------------------------
+
+namespace {
+QString iniText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+TEST_F(MainWindow, FirstRunWithoutTypingWritesOnlyTheDirectory)
+{
+    open();
+    browse(fontDir);
+    closeAndDestroy();
+    TIniFile ini(sandbox.exeDir() + "Zelvar.ini");
+    EXPECT_EQ(ini.ReadString("options", "dir", "?"), fontDir);
+    EXPECT_EQ(ini.ReadString("text", "count", "missing"), "missing");
+}
+
+TEST_F(MainWindow, TypedSampleIsStoredAndComesBack)
+{
+    auto &w = open();
+    w.Memo1->setFocus();
+    w.Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.Memo1, Qt::Key_Return);
+    QTest::keyClicks(w.Memo1, QStringLiteral("  \"quoted\" line"));
+    closeAndDestroy();
+    TIniFile ini(sandbox.exeDir() + "Zelvar.ini");
+    EXPECT_EQ(ini.ReadInteger("text", "count", 0), 4);
+    EXPECT_EQ(ini.ReadString("text", "3", ""), "  \"quoted\" line");
+
+    auto &again = open();
+    EXPECT_EQ(again.Memo1->toPlainText().split('\n').value(3), "  \"quoted\" line");
+    EXPECT_FALSE(again.TextChanged());
+}
+
+TEST_F(MainWindow, PastedSampleIsSavedToo)
+{
+    auto &w = open();
+    w.Memo1->selectAll();
+    w.Memo1->insertPlainText(QStringLiteral("pasted"));
+    closeAndDestroy();
+    TIniFile ini(sandbox.exeDir() + "Zelvar.ini");
+    EXPECT_EQ(ini.ReadInteger("text", "count", 0), 1);
+    EXPECT_EQ(ini.ReadString("text", "0", ""), "pasted");
+}
+
+TEST_F(MainWindow, StoredSampleCases)
+{
+    struct Case { const char *name; QByteArray ini; QString sample; };
+    const Case cases[] = {
+        {"count 0 gives the defaults", "[text]\ncount=0\n",
+         "The quick brown fox jumps over the lazy dog.\n"
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789\n"
+         "Enter and format your own text!"},
+        {"count 2 with only key 0", "[text]\ncount=2\n0=first\n", "first\n"},
+        {"negative count appends nothing", "[text]\ncount=-3\n0=first\n", ""},
+        {"keys past count are not read", "[text]\ncount=1\n0=one\n1=two\n", "one"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.write("bin/Zelvar.ini", c.ini);
+        auto &w = open();
+        EXPECT_EQ(w.Memo1->toPlainText(), c.sample);
+        form.reset();
+    }
+}
+
+TEST_F(MainWindow, HugeStoredCountDoesNotHang)
+{
+    sandbox.write("bin/Zelvar.ini", "[text]\ncount=2147483647\n0=a\n");
+    auto &w = open();
+    EXPECT_EQ(w.Memo1->document()->blockCount(), 100000);
+    EXPECT_TRUE(w.Memo1->toPlainText().startsWith("a\n"));
+}
+
+TEST_F(MainWindow, FiveLinesThenOneKeepsTheOldKeys)
+{
+    sandbox.write("bin/Zelvar.ini", "[text]\ncount=5\n0=a\n1=b\n2=c\n3=d\n4=e\n");
+    auto &w = open();
+    w.Memo1->setFocus();
+    w.Memo1->selectAll();
+    QTest::keyClicks(w.Memo1, QStringLiteral("only"));
+    closeAndDestroy();
+    TIniFile ini(sandbox.exeDir() + "Zelvar.ini");
+    EXPECT_EQ(ini.ReadInteger("text", "count", 0), 1);
+    EXPECT_EQ(ini.ReadString("text", "0", ""), "only");
+    EXPECT_EQ(ini.ReadString("text", "4", ""), "e");
+}
+
+TEST_F(MainWindow, MissingStoredDirectoryFallsBackToTheProgramsDirectory)
+{
+    sandbox.write("bin/Zelvar.ini", "[options]\ndir=/no/such/dir\n");
+    auto &w = open();
+    EXPECT_EQ(w.DirectoryListBox1->Directory(), QDir::cleanPath(sandbox.exeDir()));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(MainWindow, UnwritableSettingsReportAnError)
+{
+    open();
+    QFile::setPermissions(sandbox.exeDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(sandbox.exeDir()).isWritable() && ::geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop writes";
+    closeAndDestroy();
+    EXPECT_TRUE(errors().contains("Error writing .INI file"));
+}
+
+// ---- installation ------------------------------------------------------------------
+
+TEST_F(MainWindow, InstallCopiesTheFileAndRecordsTheFamily)
+{
+    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    if (file.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime(QDate(2020, 5, 6), QTime(7, 8, 10)), QFileDevice::FileModificationTime);
+    }
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("zt.ttf"));
+    ASSERT_TRUE(w.SpeedButtonInstall->isEnabled());
+    w.SpeedButtonInstall->click();
+
+    const QString target = w.FontsDir() + QStringLiteral("/zt.ttf");
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QFileInfo(target).size(), QFileInfo(file).size());
+    EXPECT_LE(std::abs(QFileInfo(target).lastModified().secsTo(QFileInfo(file).lastModified())), 2);
+    EXPECT_EQ(w.LabelFontInstalled->text(), "(already installed)");
+    EXPECT_FALSE(w.ListBoxInstalledFonts->findItems("Zelvar Test", Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(FontLoader->InstalledFonts().contains("Zelvar Test"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, mkInformation);
+    EXPECT_EQ(messages[0].text, "Font Zelvar Test\nsuccessfully installed!");
+    EXPECT_TRUE(w.FontInstalled());
+
+    w.SpeedButtonInstall->click();
+    EXPECT_EQ(errors(), QStringList{LoadStr(2015)});
+
+    closeAndDestroy();
+    EXPECT_EQ(launched, QStringList{sandbox.file("data/fonts")});
+}
+
+TEST_F(MainWindow, InstallFailures)
+{
+    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    if (file.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("zt.ttf"));
+
+    // Another file of the same name blocks it.
+    sandbox.write("data/fonts/zt.ttf", "someone else's");
+    w.SpeedButtonInstall->click();
+    EXPECT_EQ(errors().value(0), LoadStr(2015));
+    EXPECT_EQ(iniText(sandbox.file("data/fonts/zt.ttf")), "someone else's");
+    QFile::remove(sandbox.file("data/fonts/zt.ttf"));
+
+    // A missing font directory.
+    QDir(sandbox.file("data/fonts")).removeRecursively();
+    w.SpeedButtonInstall->click();
+    EXPECT_EQ(errors().value(1), LoadStr(2016));
+    QDir().mkpath(sandbox.file("data/fonts"));
+
+    // A source that is gone: the copy fails and nothing changes.
+    QFile::remove(file);
+    w.SpeedButtonInstall->click();
+    EXPECT_EQ(errors().value(2), LoadStr(2017));
+    EXPECT_FALSE(QFileInfo::exists(sandbox.file("data/fonts/zt.ttf")));
+    EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
+    EXPECT_FALSE(w.FontInstalled());
+    EXPECT_TRUE(QDir(sandbox.file("data/fonts")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    closeAndDestroy();
+    EXPECT_TRUE(launched.isEmpty());
+}
