@@ -156,6 +156,7 @@ void TFormZelvar::createControls()
     CheckBoxSelect = new QCheckBox(Panel2);
     CheckBoxSelect->setObjectName(QStringLiteral("CheckBoxSelect"));
     CheckBoxSelect->setGeometry(325, 120, 156, 17);
+    CheckBoxSelect->setMinimumWidth(156);
 
     // Tool strip, sample and character strip.
     Panel3 = new QFrame(this);
@@ -289,9 +290,9 @@ void TFormZelvar::FormCreate()
     StatusBar1->showMessage(DirectoryListBox1->Directory());
     FontLoader = new TFontLoader();
     SpinEditFontSize->SetValue(12);
-    Label1->setText(LoadStr(2002));
-    LabelFontName->clear();
-    LabelFontInstalled->clear();
+    setAutoSizeCaption(Label1, LoadStr(2002));
+    setAutoSizeCaption(LabelFontName, QString());
+    setAutoSizeCaption(LabelFontInstalled, QString());
     setAutoSizeCaption(LabelANSIcode, LoadStr(2029));
     setAutoSizeCaption(LabelANSIchar, LoadStr(2030));
     LabelChar->move(LabelANSIchar->x() + LabelANSIchar->width(), LabelChar->y());
@@ -317,6 +318,7 @@ void TFormZelvar::FormCreate()
     SpeedButtonUnderline->setIcon(QIcon(LoadBitmapResource(QStringLiteral("UNDERLINE"))));
     SpinEditFontSize->setToolTip(LoadStr(2010));
     CheckBoxSelect->setText(LoadStr(2011));
+    CheckBoxSelect->adjustSize(); // the caption may be wider here than in its designed 156 pixels
     ReadSettings();
     RestoreDirectory();
     ListBoxInstalledFonts->addItems(FontLoader->InstalledFonts());
@@ -401,8 +403,8 @@ void TFormZelvar::ShowSource(bool fromFiles)
 void TFormZelvar::ResetFontDisplay()
 {
     SetSampleFamily(QStringLiteral("Arial"));
-    LabelFontName->clear();
-    LabelFontInstalled->clear();
+    setAutoSizeCaption(LabelFontName, QString());
+    setAutoSizeCaption(LabelFontInstalled, QString());
     SpeedButtonDrucken->setEnabled(false);
     SpeedButtonInstall->setEnabled(false);
     SpeedButtonUninstall->setEnabled(false);
@@ -442,12 +444,12 @@ void TFormZelvar::FileListBox1Click()
         ResetFontDisplay();
     } else if (FontLoader->LoadFont(FileListBox1->FileName())) {
         const QString name = FontLoader->FontNames().value(0);
-        LabelFontName->setText(name);
+        setAutoSizeCaption(LabelFontName, name);
         if (FontLoader->FontFlags().value(0).contains(QLatin1Char('I'))) {
-            LabelFontInstalled->setText(LoadStr(2001));
+            setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
             SpeedButtonInstall->setEnabled(false);
         } else {
-            LabelFontInstalled->clear();
+            setAutoSizeCaption(LabelFontInstalled, QString());
             SpeedButtonInstall->setEnabled(true);
         }
         SetSampleFamily(name);
@@ -473,8 +475,8 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     QFont cf = LabelChar->font();
     cf.setFamily(ResolveFontFamily(family));
     LabelChar->setFont(cf);
-    LabelFontName->setText(family);
-    LabelFontInstalled->setText(LoadStr(2001));
+    setAutoSizeCaption(LabelFontName, family);
+    setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     SpeedButtonDrucken->setEnabled(report_ != nullptr);
     SpeedButtonUninstall->setEnabled(true);
 }
@@ -653,7 +655,7 @@ void TFormZelvar::SpeedButtonInstallClick()
     const QString family = LabelFontName->text();
     FontLoader->InstalledFonts().append(family);
     ListBoxInstalledFonts->addItem(family);
-    LabelFontInstalled->setText(LoadStr(2001));
+    setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     BroadcastFontChange();
     ShowInfoBox(FmtLoadStr(2018, {family}));
     fontInstalled_ = true;

@@ -83,6 +83,8 @@ void TDriveComboBox::pick(int index)
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
     : QListWidget(parent)
 {
+    setIconSize(QSize(16, 16));
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::open);
 }
 
@@ -155,6 +157,7 @@ TFileListBox::TFileListBox(QWidget *parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
 }
 
 void TFileListBox::SetMask(const QString &mask)

@@ -7,6 +7,7 @@
 #include "fontres/fontloader.h"
 #include "platform/application.h"
 #include "platform/filectrls.h"
+#include "platform/metafile.h"
 #include "platform/printer.h"
 #include "platform/shell.h"
 #include "platform/strings.h"
@@ -14,6 +15,8 @@
 #include "platform/updown.h"
 #include "support/fonttestdata.h"
 #include "support/testsupport.h"
+#include "report/qvreport.h"
+#include "report/qvrptp_preview.h"
 #include "util/inifile.h"
 
 #include <QCheckBox>
@@ -23,12 +26,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -600,4 +608,187 @@ TEST_F(MainWindow, InstallFailures)
 
     closeAndDestroy();
     EXPECT_TRUE(launched.isEmpty());
+}
+
+// ---- printing ---------------------------------------------------------------------------
+
+namespace {
+
+// Runs the print handler with the preview driven from a timer: `inPreview`
+// sees the open preview and may press its buttons; then it is closed.
+void printThroughPreview(TFormZelvar &w, const std::function<void(TFormPreview &)> &inPreview)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(FormPreview, nullptr);
+        ASSERT_TRUE(FormPreview->isVisible());
+        seen = true;
+        inPreview(*FormPreview);
+        FormPreview->QvBtnExitClick();
+    });
+    w.SpeedButtonDrucken->click();
+    EXPECT_TRUE(seen);
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PrintJob : public MainWindow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        CreateFormPreview();
+    }
+    void TearDown() override
+    {
+        MainWindow::TearDown();
+        FreeFormPreview();
+    }
+};
+
+} // namespace
+
+TEST_F(PrintJob, ChoiceButtonNeedsMoreThanOnePrinter)
+{
+    auto &one = open();
+    EXPECT_FALSE(one.SpeedButtonDruckerAusw->isEnabled());
+    form.reset();
+    TVirtualPrinter a, b;
+    a.Name = QStringLiteral("Virtual A");
+    b.Name = QStringLiteral("Virtual B");
+    TPrinter::instance().UseVirtualPrinters({a, b});
+    auto &two = open();
+    EXPECT_TRUE(two.SpeedButtonDruckerAusw->isEnabled());
+}
+
+TEST_F(PrintJob, NoPrinterDisablesBothButtonsForTheRun)
+{
+    TPrinter::instance().UseVirtualPrinters({});
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    EXPECT_EQ(w.Report(), nullptr);
+    EXPECT_EQ(errors(), QStringList{"No printer installed!"});
+    EXPECT_FALSE(w.SpeedButtonDrucken->isEnabled());
+    EXPECT_FALSE(w.SpeedButtonDruckerAusw->isEnabled());
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+    EXPECT_EQ(w.LabelFontName->text(), "DejaVu Sans");
+    EXPECT_FALSE(w.SpeedButtonDrucken->isEnabled());
+}
+
+TEST_F(PrintJob, SampleSheetGoesThroughThePreview)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+    w.SpeedButtonBold->click();
+    w.Memo1->setPlainText(QStringLiteral("one\n\nthree"));
+
+    QString caption, status;
+    int pages = 0;
+    printThroughPreview(w, [&](TFormPreview &p) {
+        caption = p.windowTitle();
+        status = p.StatusPanelText(0);
+        pages = p.PreviewReport() ? p.PreviewReport()->RecordedPageCount() : 0;
+        EXPECT_EQ(p.HelpContextNumber(), 15);
+        p.QvBtnPrintAllClick();
+    });
+    EXPECT_EQ(caption, "Preview Output on Virtual A");
+    EXPECT_EQ(status, "Page 1 of 1");
+    EXPECT_EQ(pages, 1);
+    ASSERT_EQ(TPrinter::instance().Documents().size(), 1u);
+    const auto &doc = TPrinter::instance().Documents().front();
+    ASSERT_EQ(doc.Pages.size(), 1u);
+
+    // The page's text runs, in order: title, date line, the sample lines.
+    QStringList texts;
+    bool allBold = true;
+    QString family;
+    std::function<void(const TMetafile &)> collect = [&](const TMetafile &page) {
+        for (const TMetaOp &op : page.Operations()) {
+            if (op.kind == TMetaOp::Picture && op.picture)
+                collect(*op.picture);
+            if (op.kind != TMetaOp::Text)
+                continue;
+            texts << op.text;
+            allBold = allBold && (op.font.Style() & fsBold);
+            family = op.font.Name();
+        }
+    };
+    collect(*doc.Pages.front());
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts[0], "Test print TrueType Font \"DejaVu Sans\"");
+    EXPECT_TRUE(texts[1].startsWith("Printed ")) << texts[1].toStdString();
+    EXPECT_EQ(texts.mid(2), (QStringList{"one", "three"}));
+    EXPECT_TRUE(allBold);
+    EXPECT_EQ(family, "DejaVu Sans");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(PrintJob, LongSampleBreaksIntoPagesOnThePdfPrinter)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdffonts").isEmpty())
+        GTEST_SKIP() << "poppler-utils (pdftotext, pdffonts) are not installed";
+    TPrinter::instance().UseSystemPrinters();
+    const int pdf = int(TPrinter::instance().Printers().indexOf(TPrinter::PdfPrinterName()));
+    ASSERT_GE(pdf, 0);
+    const QString out = sandbox.file("sheet.pdf");
+    TPrinter::instance().SetPdfOutputFile(out);
+
+    auto &w = open();
+    w.Report()->SetPrinterIndex(pdf);
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+    w.SpeedButtonBold->click();
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("sample line %1").arg(i);
+    w.Memo1->setPlainText(lines.join('\n'));
+
+    int pages = 0;
+    printThroughPreview(w, [&](TFormPreview &p) {
+        pages = p.PreviewReport()->RecordedPageCount();
+        EXPECT_EQ(p.StatusPanelText(0), QStringLiteral("Page 1 of %1").arg(pages));
+        p.QvBtnPrintAllClick();
+    });
+    TPrinter::instance().SetPdfOutputFile(QString());
+    ASSERT_GT(pages, 1);
+    ASSERT_TRUE(QFileInfo::exists(out));
+
+    const QString text = run("pdftotext", {"-layout", out, "-"});
+    EXPECT_EQ(text.count(QChar('\f')), pages);
+    QStringList found;
+    for (const QString &l : text.split('\n'))
+        if (!l.trimmed().isEmpty())
+            found << l.trimmed();
+    ASSERT_GE(found.size(), 122);
+    EXPECT_EQ(found[0], "Test print TrueType Font \"DejaVu Sans\"");
+    EXPECT_TRUE(found[1].startsWith("Printed "));
+    EXPECT_EQ(found.mid(2), lines);
+    const QString fonts = run("pdffonts", {out});
+    EXPECT_TRUE(fonts.contains("DejaVuSans-Bold")) << fonts.toStdString();
+    // Columns emb, sub, uni, object, generation: every font is embedded.
+    const QRegularExpression row(QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    int rows = 0;
+    for (const QString &l : fonts.split('\n')) {
+        const auto m = row.match(l);
+        if (!m.hasMatch())
+            continue;
+        ++rows;
+        EXPECT_EQ(m.captured(1), "yes") << l.toStdString();
+    }
+    EXPECT_GE(rows, 1);
 }
