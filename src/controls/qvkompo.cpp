@@ -254,49 +254,7 @@ QString TQvNumEdit::HexText(long double v)
 
 bool TQvNumEdit::TextToInt(const QString &text, std::int32_t &value)
 {
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n && text[i] == QLatin1Char(' '))
-        ++i;
-    if (i == n)
-        return false;
-    if (text[i] == QLatin1Char('$')) {
-        ++i;
-        if (i == n)
-            return false;
-        std::uint64_t v = 0;
-        for (; i < n; ++i) {
-            const int d = HexDigit(text[i]);
-            if (d < 0)
-                return false;
-            v = v * 16 + std::uint64_t(d);
-            if (v > 0xFFFFFFFFull)
-                return false;
-        }
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-        return true;
-    }
-    bool negative = false;
-    if (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == n)
-        return false;
-    std::int64_t v = 0;
-    for (; i < n; ++i) {
-        if (!IsDigit(text[i]))
-            return false;
-        v = v * 10 + (text[i].unicode() - '0');
-        if (v > 2147483648LL)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
+    return TryStrToInt(text, value, TIntSyntax::Wide);
 }
 
 bool TQvNumEdit::TextToDecimal(const QString &text, long double &value)

@@ -210,8 +210,9 @@ QString FormatDateTime(const QString &pattern, const QDateTime &when)
     return out;
 }
 
-bool TryStrToInt(const QString &text, std::int32_t &value)
+bool TryStrToInt(const QString &text, std::int32_t &value, TIntSyntax syntax)
 {
+    const bool wide = syntax == TIntSyntax::Wide;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text.at(i) == QLatin1Char(' '))
@@ -221,16 +222,18 @@ bool TryStrToInt(const QString &text, std::int32_t &value)
     if (text.at(i) == QLatin1Char('$')) {
         ++i;
         const qsizetype digits = n - i;
-        if (digits < 1 || digits > 8)
+        if (digits < 1 || (!wide && digits > 8))
             return false;
-        std::uint32_t v = 0;
+        std::uint64_t v = 0;
         for (; i < n; ++i) {
             unsigned d;
             if (!HexDigit(text.at(i), d))
                 return false;
             v = (v << 4) | d;
+            if (v > 0xFFFFFFFFull)
+                return false;
         }
-        value = std::int32_t(v);
+        value = std::int32_t(std::uint32_t(v));
         return true;
     }
     bool negative = false;
@@ -240,12 +243,14 @@ bool TryStrToInt(const QString &text, std::int32_t &value)
     }
     if (i >= n)
         return false;
+    // The wide reading takes -2147483648 too.
+    const std::int64_t limit = wide && negative ? 2147483648LL : 2147483647LL;
     std::int64_t magnitude = 0;
     for (; i < n; ++i) {
         if (!IsDigit(text.at(i)))
             return false;
         magnitude = magnitude * 10 + (text.at(i).unicode() - '0');
-        if (magnitude > 2147483647)
+        if (magnitude > limit)
             return false;
     }
     value = std::int32_t(negative ? -magnitude : magnitude);

@@ -31,11 +31,21 @@ TFormatSettings &FormatSettings();
 // every other character as itself.
 QString FormatDateTime(const QString &pattern, const QDateTime &when);
 
-// The class library's integer conversion: leading spaces, then "$" and one to
-// eight hexadecimal digits (the 32-bit pattern taken as signed), or an
-// optional sign and decimal digits within the signed 32-bit range; nothing
-// may follow. False (value untouched) when the text is not such a number.
-bool TryStrToInt(const QString &text, std::int32_t &value);
+// The two readings of integers the program's texts use.
+enum class TIntSyntax {
+    // Settings files: "$" and one to eight hexadecimal digits; a decimal
+    // magnitude of at most 2147483647.
+    Strict,
+    // Edit controls: "$" and hexadecimal digits whose value fits in 32 bits
+    // (leading zeros allowed); decimal within the signed 32-bit range.
+    Wide
+};
+
+// The class library's integer conversion: leading spaces, then "$" and
+// hexadecimal digits (the 32-bit pattern taken as signed), or an optional
+// sign and decimal digits; nothing may follow. False (value untouched) when
+// the text is not such a number.
+bool TryStrToInt(const QString &text, std::int32_t &value, TIntSyntax syntax = TIntSyntax::Strict);
 
 // As TryStrToInt, but raises EConvertError "'%s' ist kein gültiger Integerwert".
 std::int32_t StrToInt(const QString &text);

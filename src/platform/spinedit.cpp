@@ -10,59 +10,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// The text read as an integer: optional leading spaces, an optional sign and
-// decimal digits within 32 bits, or "$" and up to 32 bits of hexadecimal
-// digits taken as signed; nothing after.
-bool ReadInteger(const QString &text, std::int32_t &value)
-{
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n && text[i] == QLatin1Char(' '))
-        ++i;
-    if (i == n)
-        return false;
-    if (text[i] == QLatin1Char('$')) {
-        if (++i == n)
-            return false;
-        std::uint64_t v = 0;
-        for (; i < n; ++i) {
-            const int d = QStringLiteral("0123456789abcdef").indexOf(text[i].toLower());
-            if (d < 0 || text[i].unicode() > 127)
-                return false;
-            v = v * 16 + std::uint64_t(d);
-            if (v > 0xFFFFFFFFull)
-                return false;
-        }
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-        return true;
-    }
-    bool negative = false;
-    if (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')) {
-        negative = text[i] == QLatin1Char('-');
-        if (++i == n)
-            return false;
-    }
-    std::int64_t v = 0;
-    for (; i < n; ++i) {
-        const ushort c = text[i].unicode();
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-        if (v > 2147483648LL)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
-} // namespace
-
 TSpinEdit::TSpinEdit(QWidget *parent)
     : QLineEdit(parent)
 {
@@ -91,7 +38,7 @@ void TSpinEdit::SetMaxLength(int n)
 std::int32_t TSpinEdit::Value() const
 {
     std::int32_t v = 0;
-    return ReadInteger(text(), v) ? v : minValue_;
+    return TryStrToInt(text(), v, TIntSyntax::Wide) ? v : minValue_;
 }
 
 std::int32_t TSpinEdit::CheckValue(std::int64_t v) const

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Restores the program-wide settings after each test.
@@ -208,3 +210,28 @@ TEST_F(FormatTest, FixedTextUsesTheDecimalSeparator)
 }
 
 } // namespace
+
+// The edit controls' reading differs from the settings file's only at the edges.
+TEST(TryStrToIntWide, DiffersFromStrictOnlyAtTheEdges)
+{
+    struct Case { const char *text; bool strictOk; bool wideOk; std::int32_t wide; };
+    const Case cases[] = {
+        {"$000000020", false, true, 32},
+        {"$FFFFFFFF", true, true, -1},
+        {"$100000000", false, false, 0},
+        {"-2147483648", false, true, std::numeric_limits<std::int32_t>::min()},
+        {"2147483648", false, false, 0},
+        {" 42", true, true, 42},
+        {"42 ", false, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int32_t strict = 7, wide = 7;
+        EXPECT_EQ(TryStrToInt(QString::fromLatin1(c.text), strict), c.strictOk);
+        EXPECT_EQ(TryStrToInt(QString::fromLatin1(c.text), wide, TIntSyntax::Wide), c.wideOk);
+        if (c.wideOk)
+            EXPECT_EQ(wide, c.wide);
+        else
+            EXPECT_EQ(wide, 7);
+    }
+}
