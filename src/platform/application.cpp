@@ -16,9 +16,9 @@ TApplication &TApplication::instance()
 
 void TApplication::SetTitle(const QString &title)
 {
+    // Kept for the program's own use (message dialog captions); not handed to
+    // Qt, which would append it to every window's caption.
     title_ = title;
-    if (qApp)
-        QGuiApplication::setApplicationDisplayName(title);
 }
 
 QString TApplication::ExeName() const
