@@ -625,6 +625,7 @@ void TFormZelvar::WriteSettings()
             for (qsizetype i = 0; i < lines.size(); ++i)
                 ini.WriteString(QStringLiteral("text"), QString::number(i), lines.at(i));
         }
+        ini.UpdateFile(); // the file is replaced here, so its failure is reported here too
     } catch (const std::exception &) {
         ShowErrorBox(LoadStr(617));
     }

@@ -2,6 +2,8 @@
 // formatting, the character strip, settings, installation and printing.
 #include "app/zelvar_w1.h"
 
+#include "about/qv_about2.h"
+
 #include "controls/qvkompo.h"
 #include "dialogs/qvdialog.h"
 #include "fontres/fontloader.h"
@@ -20,6 +22,8 @@
 #include "util/inifile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +61,8 @@ protected:
             messages.push_back({msg, kind});
             return 1;
         });
+        // An error reaching the standard error display is recorded, never shown.
+        Application().SetExceptionHandler([this](const QString &msg) { messages.push_back({msg, mkCustom}); });
         SetFileBrowserLauncher([this](const QString &dir) {
             launched.append(dir);
             return true;
@@ -72,6 +78,7 @@ protected:
     {
         form.reset();
         SetMessageHook({});
+        Application().SetExceptionHandler({});
         SetFileBrowserLauncher({});
         TPrinter::instance().UseSystemPrinters();
     }
@@ -530,12 +537,29 @@ TEST_F(MainWindow, MissingStoredDirectoryFallsBackToTheProgramsDirectory)
 
 TEST_F(MainWindow, UnwritableSettingsReportAnError)
 {
-    open();
-    QFile::setPermissions(sandbox.exeDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(sandbox.exeDir()).isWritable() && ::geteuid() == 0)
-        GTEST_SKIP() << "running as root: permissions do not stop writes";
+    // A directory where the settings file should be: no write can replace it.
+    QDir().mkpath(sandbox.exeDir() + "Zelvar.ini");
+    auto &w = open();
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(w.Memo1->document()->blockCount(), 3);
     closeAndDestroy();
-    EXPECT_TRUE(errors().contains("Error writing .INI file"));
+    EXPECT_EQ(errors(), QStringList{"Error writing .INI file"});
+    EXPECT_TRUE(QFileInfo(sandbox.exeDir() + "Zelvar.ini").isDir());
+}
+
+TEST_F(MainWindow, PlacementIsSavedAtCloseWithoutTheAboutWindow)
+{
+    auto &w = open();
+    TFormAbout2 about;
+    Application().AddForm(&w);
+    Application().AddForm(&about);
+    w.close();
+    Application().RemoveForm(&w);
+    Application().RemoveForm(&about);
+    const QString placement = iniText(sandbox.exeDir() + "zelvar.INI");
+    EXPECT_TRUE(placement.contains("[TFormZelvar]")) << placement.toStdString();
+    EXPECT_TRUE(placement.contains("[display]"));
+    EXPECT_FALSE(placement.contains("TFormAbout2"));
 }
 
 // ---- installation ------------------------------------------------------------------
@@ -667,6 +691,40 @@ TEST_F(PrintJob, ChoiceButtonNeedsMoreThanOnePrinter)
     TPrinter::instance().UseVirtualPrinters({a, b});
     auto &two = open();
     EXPECT_TRUE(two.SpeedButtonDruckerAusw->isEnabled());
+}
+
+TEST_F(PrintJob, ChosenPrinterNamesThePreview)
+{
+    TVirtualPrinter a, b;
+    a.Name = QStringLiteral("Virtual A");
+    b.Name = QStringLiteral("Virtual B");
+    TPrinter::instance().UseVirtualPrinters({a, b});
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+
+    QString dialogCaption;
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialogCaption = dialog->windowTitle();
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox"));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        combo->setCurrentIndex(1);
+        dialog->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+    });
+    w.SpeedButtonDruckerAusw->click();
+    EXPECT_EQ(dialogCaption, "select printer");
+    EXPECT_EQ(offered, (QStringList{"Virtual A", "Virtual B"}));
+
+    QString caption;
+    printThroughPreview(w, [&](TFormPreview &p) { caption = p.windowTitle(); });
+    EXPECT_EQ(caption, "Preview Output on Virtual B");
 }
 
 TEST_F(PrintJob, NoPrinterDisablesBothButtonsForTheRun)
