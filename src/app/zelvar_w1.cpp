@@ -8,6 +8,7 @@
 #include "fontres/fontloader.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
+#include "platform/errors.h"
 #include "platform/filectrls.h"
 #include "platform/formatsettings.h"
 #include "platform/fontresources.h"
@@ -693,8 +694,10 @@ void TFormZelvar::SpeedButtonDruckenClick()
     font.SetStyle((sample.bold() ? fsBold : 0) | (sample.italic() ? fsItalic : 0)
                   | (sample.underline() ? fsUnderline : 0));
     font.SetSize(sample.pointSize());
-    r.BeginDoc();
+    // An error (of the printer object, say) ends the handler and is shown by
+    // the standard error display; a run it interrupted is closed first.
     try {
+        r.BeginDoc();
         r.PrintLine(FmtLoadStr(2004, {LabelFontName->text()}));
         // The clock is read once, so that date and time always belong together.
         const QDateTime now = QDateTime::currentDateTime();
@@ -703,17 +706,18 @@ void TFormZelvar::SpeedButtonDruckenClick()
         r.PrintLine(QString());
         for (const QString &line : SampleLines())
             r.PrintLine(line);
-        QString printer;
-        try {
-            printer = r.Printers().value(r.PrinterIndex());
-        } catch (const std::exception &) {
-        }
-        r.Preview(QStringLiteral("Preview Output on ") + printer, 15);
-    } catch (...) {
+        r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
         r.EndDoc();
-        throw;
+    } catch (const std::exception &e) {
+        if (r.Printing()) {
+            try {
+                r.EndDoc();
+            } catch (const std::exception &) {
+            }
+        }
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
     }
-    r.EndDoc();
 }
 
 void TFormZelvar::SpeedButtonDruckerAuswClick()
