@@ -229,6 +229,22 @@ int PdfPages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The words of the PDF with their boxes, points from the top-left of the page.
+QList<QPair<QString, QRectF>> PdfWords(const QString &pdf)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QPair<QString, QRectF>> words;
+    const QString out = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")})
+                            .value_or(QString());
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
 QString PdfText(const QString &pdf)
 {
     return RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).value_or(QString());
@@ -572,6 +588,33 @@ TEST_F(CupsPrinting, QueueStoppedDuringTheDocumentRefusesItsEnd)
     EXPECT_THROW(Printer().EndDoc(), EPrinter);
     EXPECT_FALSE(Printer().Printing());
     EXPECT_TRUE(JobsAfter(queue, lastBefore).isEmpty());
+}
+
+// A landscape document reaches the printer turned once.
+TEST_F(CupsPrinting, LandscapeDocumentArrivesTurnedOnce)
+{
+    const int index = int(Printer().Printers().indexOf(queue));
+    ASSERT_GE(index, 0);
+    Printer().SetPrinterIndex(index);
+    Printer().SetOrientation(poLandscape);
+    Printer().SetTitle(QStringLiteral("Zelvar landscape"));
+    const int lastBefore = LastJobId(queue);
+    Printer().BeginDoc();
+    Printer().Canvas().TextOut(0, 0, QStringLiteral("Landscape sample"));
+    Printer().EndDoc();
+    const int job = OneFinishedJob(lastBefore);
+    ASSERT_GT(job, 0);
+    const QString pdf = OutputPdf(outDir, job);
+    ASSERT_FALSE(pdf.isEmpty());
+    // On the portrait paper the line runs up the page: turned a quarter to
+    // the left, as landscape prints, not upside down or twice.
+    const auto words = PdfWords(pdf);
+    ASSERT_EQ(words.size(), 2) << PdfText(pdf).toStdString();
+    EXPECT_EQ(words[0].first, "Landscape");
+    EXPECT_EQ(words[1].first, "sample");
+    const QRectF first = words[0].second, second = words[1].second;
+    EXPECT_GT(first.height(), first.width());
+    EXPECT_LT(second.bottom(), first.top()) << "the second word stands above the first";
 }
 
 // An aborted document never reaches the queue.
