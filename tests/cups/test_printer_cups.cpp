@@ -384,6 +384,7 @@ protected:
     // Chooses the queue with the printer choice button and its list dialog.
     void ChooseQueue()
     {
+        ASSERT_TRUE(form->SpeedButtonDruckerAusw->isEnabled());
         bool listed = false;
         OnModal([&](QDialog *dialog) {
             auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox"));
@@ -395,7 +396,6 @@ protected:
             combo->setCurrentIndex(i);
             QTest::mouseClick(ok, Qt::LeftButton);
         });
-        ASSERT_TRUE(form->SpeedButtonDruckerAusw->isEnabled());
         QTest::mouseClick(form->SpeedButtonDruckerAusw, Qt::LeftButton);
         ASSERT_TRUE(listed) << "the printer choice does not list " << queue.toStdString();
         ASSERT_EQ(Printer().PrinterName(), queue);
@@ -407,6 +407,9 @@ protected:
     {
         QString caption;
         bool ran = false;
+        EXPECT_TRUE(form->SpeedButtonDrucken->isEnabled());
+        if (!form->SpeedButtonDrucken->isEnabled())
+            return caption;
         OnModal([&](QDialog *dialog) {
             auto *preview = dynamic_cast<TFormPreview *>(dialog);
             if (!preview)
@@ -417,7 +420,6 @@ protected:
             body(*preview);
             preview->QvBtnExitClick();
         });
-        EXPECT_TRUE(form->SpeedButtonDrucken->isEnabled());
         QTest::mouseClick(form->SpeedButtonDrucken, Qt::LeftButton);
         EXPECT_TRUE(ran) << "the preview did not open";
         return caption;
