@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPageLayout>
@@ -9,7 +10,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <cmath>
+
+#include <cups/cups.h>
 
 namespace {
 
@@ -252,6 +256,42 @@ TDeviceMetrics MeasureQPrinter(QPrinter &p)
     return m;
 }
 
+// Whether a CUPS destination can take a document now. The printer list is
+// read once, so a queue may have been deleted or stopped (cupsdisable) since.
+// CUPS takes jobs for a stopped queue without a word, where they would wait
+// unseen, and a queue can also go away while a document is being drawn.
+bool CupsDestinationReady(const QString &name)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        return false;
+    const QPrinter::PrinterState state = info.state();
+    return state != QPrinter::Error && state != QPrinter::Aborted;
+}
+
+// Hands a finished document file to a CUPS queue as one job. The job id, 0
+// when CUPS refuses it.
+int SpoolToCups(const QString &queue, const QString &file, const QString &title, int copies,
+                TPrinterOrientation orientation, const QString &media)
+{
+    cups_option_t *options = nullptr;
+    int count = 0;
+    if (!media.isEmpty())
+        count = cupsAddOption("media", media.toUtf8().constData(), count, &options);
+    if (copies > 1) {
+        count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
+        count = cupsAddOption("Collate", "True", count, &options);
+    }
+    if (orientation == poLandscape)
+        count = cupsAddOption("landscape", "", count, &options);
+    // An instance ("queue/instance") prints on its queue.
+    const QByteArray dest = queue.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    const int job = cupsPrintFile(dest.constData(), QFile::encodeName(file).constData(), title.toUtf8().constData(),
+                                  count, options);
+    cupsFreeOptions(count, options);
+    return job;
+}
+
 std::unique_ptr<QPrinter> MakeQPrinter(const QString &name, bool pdf, TPrinterOrientation o)
 {
     std::unique_ptr<QPrinter> p;
@@ -360,10 +400,21 @@ void TPrinter::BeginDoc()
         documents_.push_back(std::move(doc));
         canvas_->Record(documents_.back().Pages.back().get(), m);
     } else {
+        if (e.kind == Entry::Cups && !CupsDestinationReady(e.name))
+            throw EPrinter(kCannotStart);
         auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
         p->setDocName(title_);
         p->setCopyCount(copies_);
-        if (e.kind == Entry::Pdf) {
+        if (e.kind == Entry::Cups) {
+            // The document goes to a file of ours and is handed to CUPS only
+            // when it is complete, so that an aborted one never reaches the queue.
+            auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zelvar-print-XXXXXX.job"));
+            if (!spool->open())
+                throw EPrinter(kCannotStart);
+            spool->close();
+            p->setOutputFileName(spool->fileName());
+            spoolFile_ = std::move(spool);
+        } else {
             QString file = pdfOutputFile_;
             if (file.isEmpty())
                 file = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Print Output As"), QString(),
@@ -373,8 +424,10 @@ void TPrinter::BeginDoc()
             p->setOutputFileName(file);
         }
         auto painter = std::make_unique<QPainter>();
-        if (!painter->begin(p.get()))
+        if (!painter->begin(p.get())) {
+            spoolFile_.reset();
             throw EPrinter(kCannotStart);
+        }
         qprinter_ = std::move(p);
         painter_ = std::move(painter);
         canvas_->Attach(painter_.get());
@@ -413,10 +466,19 @@ void TPrinter::EndDoc()
             throw EPrinter(kCannotEnd);
         canvas_->Detach();
     } else {
+        if (e.kind == Entry::Cups && !CupsDestinationReady(e.name)) {
+            // The queue went away or stopped during the document: nothing is sent.
+            Abort();
+            throw EPrinter(kCannotEnd);
+        }
         canvas_->Detach();
-        const bool ok = painter_->end();
+        bool ok = painter_->end();
         painter_.reset();
+        if (ok && e.kind == Entry::Cups)
+            ok = SpoolToCups(e.name, spoolFile_->fileName(), title_, copies_, orientation_,
+                             qprinter_->pageLayout().pageSize().key()) > 0;
         qprinter_.reset();
+        spoolFile_.reset();
         if (!ok) {
             printing_ = false;
             throw EPrinter(kCannotEnd);
@@ -441,6 +503,7 @@ void TPrinter::Abort()
             painter_->end();
         painter_.reset();
         qprinter_.reset();
+        spoolFile_.reset();
         // An aborted PDF leaves no half-written file behind.
         if (e.kind == Entry::Pdf && !file.isEmpty())
             QFile::remove(file);

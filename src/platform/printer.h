@@ -12,6 +12,7 @@
 
 class QPainter;
 class QPrinter;
+class QTemporaryFile;
 class TPrinterCanvas;
 
 enum TPrinterOrientation : std::uint8_t { poPortrait = 0, poLandscape = 1 };
@@ -139,6 +140,7 @@ private:
     int pageNumber_ = 0;
     std::unique_ptr<TPrinterCanvas> canvas_;
     std::unique_ptr<QPrinter> qprinter_;
+    std::unique_ptr<QTemporaryFile> spoolFile_;   // a CUPS document until it is spooled
     std::unique_ptr<QPainter> painter_;
     std::vector<TPrintedDocument> documents_;
 };
