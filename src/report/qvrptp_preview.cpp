@@ -10,10 +10,12 @@
 #include "platform/strings.h"
 #include "report/qvreport.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -488,7 +490,14 @@ void TQvReport::Preview(const QString &caption, std::int32_t helpContext)
     FormPreview->Prepare(this, caption, helpContext);
     // Shown first, so that the page is laid out for the window's real size.
     FormPreview->setWindowModality(Qt::ApplicationModal);
+    // Maximised is a request to the window manager; without one the window
+    // still covers the screen's work area and comes to the front.
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && !FormPreview->isVisible())
+        FormPreview->setGeometry(screen->availableGeometry());
+    FormPreview->setWindowState(FormPreview->windowState() | Qt::WindowMaximized);
     FormPreview->show();
+    FormPreview->raise();
+    FormPreview->activateWindow();
     FormPreview->layout()->activate();
     ShowPage(1);
     FormPreview->exec();
