@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFontLoader *FontLoader = nullptr;
 
 namespace {
@@ -153,6 +155,9 @@ void TFormZelvar::createControls()
     Label1 = label(Panel2, 325, 40, "Label1");
     LabelFontName = label(Panel2, 325, 60, "LabelFontName");
     LabelFontInstalled = label(Panel2, 325, 75, "LabelFontInstalled");
+    // Their texts come at run time: room up to the panel's right edge.
+    for (QLabel *l : {LabelFontName, LabelFontInstalled})
+        l->resize(502 - 325 - 5, l->fontMetrics().height() + 2);
     CheckBoxSelect = new QCheckBox(Panel2);
     CheckBoxSelect->setObjectName(QStringLiteral("CheckBoxSelect"));
     CheckBoxSelect->setGeometry(325, 120, 156, 17);
@@ -317,6 +322,9 @@ void TFormZelvar::FormCreate()
     SpeedButtonUnderline->setIcon(QIcon(LoadBitmapResource(QStringLiteral("UNDERLINE"))));
     SpinEditFontSize->setToolTip(LoadStr(2010));
     CheckBoxSelect->setText(LoadStr(2011));
+    // The caption is wider in our font than in the window definition's.
+    CheckBoxSelect->resize(std::max(CheckBoxSelect->width(), CheckBoxSelect->sizeHint().width()),
+                           CheckBoxSelect->height());
     ReadSettings();
     RestoreDirectory();
     ListBoxInstalledFonts->addItems(FontLoader->InstalledFonts());
@@ -623,6 +631,9 @@ void TFormZelvar::WriteSettings()
             for (qsizetype i = 0; i < lines.size(); ++i)
                 ini.WriteString(QStringLiteral("text"), QString::number(i), lines.at(i));
         }
+        // The writes are held back until here: a failure (a full disk) gets
+        // the program's own message too.
+        ini.UpdateFile();
     } catch (const std::exception &) {
         ShowErrorBox(LoadStr(617));
     }
