@@ -141,7 +141,10 @@ session() {
   local pdf=$1 type_line=$2 shot=$3
   start_zelvar
   local main
-  main=$(wait_window '^Zelvar 1\.1' 30) || fail "the main window did not appear"
+  main=$(wait_window '^Zelvar 1\.1' 30) || {
+    app_running && fail "the main window did not appear"
+    fail "the program ended before its main window appeared"
+  }
   focus "$main" || fail "the main window does not get the keyboard"
 
   click "$main" "${FIRST_FILE[@]}"

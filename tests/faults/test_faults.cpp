@@ -284,6 +284,11 @@ protected:
 
 // ---- broken font files ------------------------------------------------------------
 
+// A failed load unloads the previous font and returns the display to its
+// start ("Arial", no family, no printing), as the window does by design. What
+// must outlive the fault is the user's work and place: the sample text, its
+// style and size, the browsed directory and its list, the settings; and the
+// loader must hold no entry, registration or scratch file of either file.
 TEST_F(Faults, BrokenFontFileShowsAnErrorAndKeepsTheUsersWork)
 {
     const QString good = testFont(QStringLiteral("good.ttf"));
