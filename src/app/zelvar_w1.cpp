@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFontLoader *FontLoader = nullptr;
 
 namespace {
@@ -157,7 +159,6 @@ void TFormZelvar::createControls()
     CheckBoxSelect = new QCheckBox(Panel2);
     CheckBoxSelect->setObjectName(QStringLiteral("CheckBoxSelect"));
     CheckBoxSelect->setGeometry(325, 120, 156, 17);
-    CheckBoxSelect->setMinimumWidth(156);
 
     // Tool strip, sample and character strip.
     Panel3 = new QFrame(this);
@@ -319,7 +320,9 @@ void TFormZelvar::FormCreate()
     SpeedButtonUnderline->setIcon(QIcon(LoadBitmapResource(QStringLiteral("UNDERLINE"))));
     SpinEditFontSize->setToolTip(LoadStr(2010));
     CheckBoxSelect->setText(LoadStr(2011));
-    CheckBoxSelect->adjustSize(); // the caption may be wider here than in its designed 156 pixels
+    // The caption is wider in our font than in the window definition's.
+    CheckBoxSelect->resize(std::max(CheckBoxSelect->width(), CheckBoxSelect->sizeHint().width()),
+                           CheckBoxSelect->height());
     ReadSettings();
     RestoreDirectory();
     ListBoxInstalledFonts->addItems(FontLoader->InstalledFonts());
@@ -626,7 +629,9 @@ void TFormZelvar::WriteSettings()
             for (qsizetype i = 0; i < lines.size(); ++i)
                 ini.WriteString(QStringLiteral("text"), QString::number(i), lines.at(i));
         }
-        ini.UpdateFile(); // the file is replaced here, so its failure is reported here too
+        // The writes are held back until here: a failure (a full disk) gets
+        // the program's own message too.
+        ini.UpdateFile();
     } catch (const std::exception &) {
         ShowErrorBox(LoadStr(617));
     }

@@ -5,8 +5,16 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -33,13 +41,75 @@ FtLibraryPtr openFreeType()
     return FtLibraryPtr(lib);
 }
 
-FtFacePtr openFace(FT_Library lib, const QString &path)
+// A read-only mapping of a whole regular file. Opening never waits: a pipe
+// or device that took a font file's name is no font.
+class MappedFile
 {
-    const QByteArray name = QFile::encodeName(path);
+public:
+    explicit MappedFile(const QString &path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data_ = static_cast<const unsigned char *>(p);
+                size_ = size_t(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile()
+    {
+        if (data_)
+            ::munmap(const_cast<unsigned char *>(data_), size_);
+    }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    const unsigned char *data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    const unsigned char *data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Face 0 of the font in memory; the bytes must outlive the face.
+FtFacePtr openFace(FT_Library lib, const MappedFile &file)
+{
+    if (!file.data())
+        return {};
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, name.constData(), 0, &face) != 0)
+    if (FT_New_Memory_Face(lib, file.data(), FT_Long(file.size()), 0, &face) != 0)
         return {};
     return FtFacePtr(face);
+}
+
+// True when every table the font's table directory lists (that of the first
+// font of a collection) lies inside the file. FreeType opens some truncated
+// files by leaving out what is missing; a cut file is no font for us.
+bool tablesInsideFile(const MappedFile &file)
+{
+    const unsigned char *d = file.data();
+    const quint64 size = file.size();
+    const auto be32 = [d](quint64 at) { return quint64(qFromBigEndian<quint32>(d + at)); };
+    quint64 dir = 0;
+    if (size >= 16 && std::memcmp(d, "ttcf", 4) == 0)
+        dir = be32(12);
+    if (dir + 12 > size)
+        return false;
+    const quint64 tables = qFromBigEndian<quint16>(d + dir + 4);
+    if (dir + 12 + 16 * tables > size)
+        return false;
+    for (quint64 i = 0; i < tables; ++i) {
+        const quint64 record = dir + 12 + 16 * i;
+        if (be32(record + 8) + be32(record + 12) > size)
+            return false;
+    }
+    return true;
 }
 
 QString decodeUtf16BE(const FT_SfntName &n)
@@ -132,8 +202,9 @@ TFontFileFacts ReadFontFileFacts(const QString &path)
     const FtLibraryPtr lib = openFreeType();
     if (!lib)
         return facts;
-    const FtFacePtr face = openFace(lib.get(), path);
-    if (!face || !FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()))
+    const MappedFile file(path);
+    const FtFacePtr face = openFace(lib.get(), file);
+    if (!face || !FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()) || !tablesInsideFile(file))
         return facts;
     const char *format = FT_Get_Font_Format(face.get());
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))

@@ -9,7 +9,8 @@
 // What a font file says about itself.
 struct TFontFileFacts
 {
-    // A scalable font in an sfnt container (TrueType or OpenType) that FreeType opens.
+    // A scalable font in an sfnt container (TrueType or OpenType) that FreeType
+    // opens, in a regular file that holds every table it lists.
     bool valid = false;
     // Its family name: the typographic family (name id 16) when the font has
     // one, else the family (name id 1); English Windows names first, as
@@ -17,8 +18,9 @@ struct TFontFileFacts
     QString family;
 };
 
-// Opens face 0 of the file with FreeType. A file that cannot be opened or is
-// no scalable sfnt font gives valid == false.
+// Opens face 0 of the file with FreeType. A file that cannot be opened, is no
+// regular file (never waits on a pipe), is cut short or is no scalable sfnt
+// font gives valid == false.
 TFontFileFacts ReadFontFileFacts(const QString &path);
 
 // One family of the system's font set.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +36,9 @@ QString envOrHome(const char *var, const char *homeSuffix)
 bool IsWritableDir(const QString &dir)
 {
     const QByteArray path = QFile::encodeName(dir);
-    return QFileInfo(dir).isDir() && ::access(path.constData(), W_OK | X_OK) == 0;
+    // Asked with the effective credentials, which the writes use too (plain
+    // access() answers yes for root even where its capabilities are dropped).
+    return QFileInfo(dir).isDir() && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 QString SettingsDir()

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# End-to-end run of the real program on its own Xvfb, driven with xdotool as a
+# person would: select a font file, type a line into the sample, print the
+# sample sheet to the PDF printer from the preview (typing the output file into
+# the save dialog), close; check the PDF and Zelvar.ini; start again and check
+# that the directory and the sample came back (the second sheet is printed
+# from them). Leaves a screenshot of the main window with the font selected.
+# Usage: e2e_run.sh <zelvar> <help file> <e2e_make_font> <artefact dir>
+# Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+set -uo pipefail
+
+zelvar=$1
+helpfile=$2
+makefont=$3
+artefacts=$4
+
+family="Zelvar E2E Sans"
+typed="Typed by xdotool 4711"
+
+skip() { echo "SKIP: $*"; exit 77; }
+
+for tool in Xvfb xdotool xwininfo pdftotext import compare; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup-deps installs it)"
+done
+source_font=""
+for d in /usr/share/fonts/truetype /usr/share/fonts; do
+  [ -d "$d" ] && source_font=$(find "$d" -name DejaVuSans.ttf -print -quit 2>/dev/null)
+  [ -n "$source_font" ] && break
+done
+[ -n "$source_font" ] || skip "DejaVuSans.ttf is not installed"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvar-e2e-XXXXXX")
+fontdir="$work/sample fonts"
+mkdir -p "$work/bin" "$work/data" "$work/config" "$work/cache" "$work/home" "$work/runtime" "$fontdir" "$artefacts"
+chmod 700 "$work/runtime"
+cp "$zelvar" "$work/bin/zelvar"
+cp "$helpfile" "$work/bin/ZelvarU.HLP"
+"$makefont" "$source_font" "$family" "$fontdir/e2e.ttf" || { echo "FAIL: cannot make the test font"; exit 1; }
+# A fresh settings directory whose only setting is the directory to browse.
+printf '[options]\ndir=%s\n' "$fontdir" >"$work/bin/Zelvar.ini"
+
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls a command until it succeeds or the time (seconds) is up.
+wait_for() {
+  local seconds=$1; shift
+  local end=$((SECONDS + seconds))
+  until "$@" 2>/dev/null; do
+    ((SECONDS >= end)) && return 1
+    sleep 0.1
+  done
+}
+
+# What the screen and the program showed when a step failed.
+fail() {
+  echo "FAIL: $*"
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$artefacts/e2e-failure.png" 2>/dev/null && echo "screen: $artefacts/e2e-failure.png"
+    xwininfo -root -children 2>/dev/null | grep '"'
+  fi
+  [ -f "$work/zelvar.log" ] && sed 's/^/zelvar: /' "$work/zelvar.log"
+  exit 1
+}
+
+# Our own X server on a free display (Xvfb picks it and reports it when ready).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+if ! wait_for 15 grep -q '[0-9]' "$work/display"; then
+  cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+no_window() { [ -z "$(visible_window "$1")" ]; }
+# Window id of the first visible window whose title matches, within seconds.
+wait_window() {
+  wait_for "$2" has_window "$1" || return 1
+  visible_window "$1"
+}
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Gives a window the keyboard (there is no window manager to do it).
+focus() {
+  wait_for 3 focused "$1" && return 0
+  xdotool windowfocus "$1" 2>/dev/null
+  wait_for 3 focused "$1"
+}
+# A left click at a point of a window (pixels from its top-left corner).
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+app_running() { kill -0 "$app_pid" 2>/dev/null; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Screenshot of a window once its picture has settled (two equal shots).
+screenshot() {
+  local win=$1 out=$2 end=$((SECONDS + 10))
+  import -window "$win" "$work/shot-a.png" || return 1
+  while ((SECONDS < end)); do
+    sleep 0.2
+    import -window "$win" "$work/shot-b.png" || return 1
+    if [ "$(compare -metric AE "$work/shot-a.png" "$work/shot-b.png" null: 2>&1)" = "0" ]; then
+      cp "$work/shot-b.png" "$out"
+      return 0
+    fi
+    mv "$work/shot-b.png" "$work/shot-a.png"
+  done
+  cp "$work/shot-a.png" "$out"
+}
+
+start_zelvar() {
+  (
+    cd "$work" &&
+      exec env QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_DATA_HOME="$work/data" \
+        XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
+        NO_AT_BRIDGE=1 "$work/bin/zelvar"
+  ) >>"$work/zelvar.log" 2>&1 &
+  app_pid=$!
+}
+
+# Positions in the main window (pixels), from its window definition.
+FIRST_FILE=(180 42)        # first entry of the file list
+SAMPLE=(300 300)           # inside the sample text
+PRINT_BUTTON=(367 163)
+EXIT_BUTTON=(297 163)
+# Positions in the preview window.
+ALL_PAGES=(379 25)
+PREVIEW_EXIT=(437 25)
+
+# One session: select the font file, optionally type a line, print the sample
+# sheet to the PDF file $1, close the preview and the program.
+session() {
+  local pdf=$1 type_line=$2 shot=$3
+  start_zelvar
+  local main
+  main=$(wait_window '^Zelvar 1\.1' 30) || {
+    app_running && fail "the main window did not appear"
+    fail "the program ended before its main window appeared"
+  }
+  focus "$main" || fail "the main window does not get the keyboard"
+
+  click "$main" "${FIRST_FILE[@]}"
+  # The program writes its scratch font resource file when it loads a font.
+  wait_for 15 test -f "$work/bin/Temp.FOT" ||
+    fail "no font was loaded (is the file list showing $fontdir?)"
+
+  if [ "$type_line" = yes ]; then
+    click "$main" "${SAMPLE[@]}"
+    xdotool key ctrl+End Return
+    xdotool type --delay 15 "$typed"
+  fi
+  if [ -n "$shot" ]; then
+    screenshot "$main" "$shot" || fail "no screenshot"
+  fi
+
+  click "$main" "${PRINT_BUTTON[@]}"
+  local preview
+  preview=$(wait_window '^Preview Output on' 20) || fail "the print preview did not open"
+  click "$preview" "${ALL_PAGES[@]}"
+  local save
+  save=$(wait_window '^Save Print Output As' 20) || fail "the PDF printer did not ask for the output file"
+  focus "$save" || fail "the save dialog does not get the keyboard"
+  xdotool type --delay 10 "$pdf"
+  xdotool key Return
+  wait_for 20 no_window '^Save Print Output As' || fail "the save dialog did not close"
+  wait_for 30 pdftotext "$pdf" /dev/null || fail "no readable PDF at $pdf"
+
+  click "$preview" "${PREVIEW_EXIT[@]}"
+  wait_for 15 no_window '^Preview Output on' || fail "the preview did not close"
+  click "$main" "${EXIT_BUTTON[@]}"
+  wait_for 20 app_ended || fail "the program did not end after Exit"
+  wait "$app_pid"
+  local rc=$?
+  app_pid=""
+  [ "$rc" -eq 0 ] || fail "the program ended with code $rc"
+}
+
+failures=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+pdf_has() { pdftotext -layout "$1" - 2>/dev/null | grep -qF -- "$2"; }
+ini_has() { grep -qxF -- "$1" "$work/bin/Zelvar.ini"; }
+
+# ---- first run: fresh settings ------------------------------------------------
+session "$work/first.pdf" yes "$artefacts/main-window.png"
+echo "screenshot: $artefacts/main-window.png"
+check "the sheet names the selected family" pdf_has "$work/first.pdf" "Test print TrueType Font \"$family\""
+check "the sheet holds the typed line" pdf_has "$work/first.pdf" "$typed"
+check "the sheet holds the default lines" pdf_has "$work/first.pdf" "Enter and format your own text!"
+check "Zelvar.ini holds the directory" ini_has "dir=$fontdir"
+check "Zelvar.ini holds four sample lines" ini_has "count=4"
+check "Zelvar.ini holds the first default line" ini_has "0=The quick brown fox jumps over the lazy dog."
+check "Zelvar.ini holds the typed line" ini_has "3=$typed"
+check "the scratch font resource file is gone" test ! -e "$work/bin/Temp.FOT"
+cp "$work/bin/Zelvar.ini" "$work/Zelvar.ini.first"
+
+# ---- second run: the same directory and sample come back ------------------------
+# The file list shows the stored directory (else no font loads) and the
+# sheet is printed from the sample the program read back.
+session "$work/second.pdf" no ""
+check "second run: the sheet names the family" pdf_has "$work/second.pdf" "Test print TrueType Font \"$family\""
+check "second run: the sheet holds the typed line" pdf_has "$work/second.pdf" "$typed"
+check "second run: Zelvar.ini is unchanged" cmp -s "$work/Zelvar.ini.first" "$work/bin/Zelvar.ini"
+
+if ((failures)); then
+  echo "--- Zelvar.ini"; cat "$work/bin/Zelvar.ini"
+  echo "--- first.pdf"; pdftotext -layout "$work/first.pdf" - 2>/dev/null
+  exit 1
+fi
+echo "PASS"

@@ -1,0 +1,793 @@
+// Faults the main window must survive: broken font and resource files, a full
+// or read-only file system, damaged settings, a browsed directory that
+// vanishes, a printer that cannot start and a thousand fonts in turn. Each
+// shows a clear message, loses nothing the user made, and the program goes on.
+#include "app/zelvar_w1.h"
+
+#include "dialogs/qvdialog.h"
+#include "fontres/fontloader.h"
+#include "platform/application.h"
+#include "platform/filectrls.h"
+#include "platform/fontresources.h"
+#include "platform/printer.h"
+#include "platform/shell.h"
+#include "platform/spinedit.h"
+#include "platform/strings.h"
+#include "report/qvreport.h"
+#include "report/qvrptp_preview.h"
+#include "support/fonttestdata.h"
+#include "support/testsupport.h"
+#include "util/inifile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <linux/capability.h>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+// Readable texts in failure messages.
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// While it lives, file permissions bind the calling thread also when it runs
+// as root: the capabilities that override them leave the effective set (they
+// stay permitted and come back at the end). Not Able() when that fails.
+class PermissionsBind
+{
+public:
+    PermissionsBind()
+    {
+        if (::geteuid() != 0) {
+            able_ = true;
+            return;
+        }
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct data[2] = {saved_[0], saved_[1]};
+        for (unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+        dropped_ = able_ = ::syscall(SYS_capset, &header_, data) == 0;
+    }
+    ~PermissionsBind()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionsBind(const PermissionsBind &) = delete;
+    PermissionsBind &operator=(const PermissionsBind &) = delete;
+    bool Able() const { return able_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool able_ = false;
+    bool dropped_ = false;
+};
+
+// While it lives, no file of the process grows beyond `bytes`: a write past
+// it fails as on a full file system (SIGXFSZ ignored, so it is only an error).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{bytes, old_.rlim_max};
+        able_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool Able() const { return able_; }
+
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+    bool able_ = false;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(int size, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    QByteArray out(size, '\0');
+    for (char &c : out)
+        c = char(gen() & 0xFF);
+    return out;
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What the user made and sees besides the selected font: it must outlive a fault.
+struct UserState
+{
+    QString sample;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int pointSize = 0;
+    QString directory;
+    QStringList files;
+
+    bool operator==(const UserState &) const = default;
+};
+
+UserState stateOf(const TFormZelvar &w)
+{
+    UserState s;
+    s.sample = w.Memo1->toPlainText();
+    const QFont f = w.Memo1->font();
+    s.bold = f.bold();
+    s.italic = f.italic();
+    s.underline = f.underline();
+    s.pointSize = f.pointSize();
+    s.directory = w.DirectoryListBox1->Directory();
+    for (int i = 0; i < w.FileListBox1->count(); ++i)
+        s.files << w.FileListBox1->item(i)->text();
+    return s;
+}
+
+std::ostream &operator<<(std::ostream &os, const UserState &s)
+{
+    return os << "sample=" << s.sample.toStdString() << " bold=" << s.bold << " italic=" << s.italic
+              << " underline=" << s.underline << " size=" << s.pointSize << " dir=" << s.directory.toStdString()
+              << " files=" << s.files.join(',').toStdString();
+}
+
+// Resident memory of this process, bytes.
+long residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// A double click as the mouse makes it: press, release, double-click, release.
+void doubleClick(QWidget *widget, QPoint pos)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+}
+
+const QString TestFamily = QStringLiteral("Zelvar Test");
+
+class Faults : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](const QString &msg, TMessageKind kind) {
+            if (kind == mkError)
+                errors << msg;
+            else
+                infos << msg;
+            return 1;
+        });
+        Application().SetExceptionHandler([this](const QString &msg) { exceptions << msg; });
+        SetFileBrowserLauncher([](const QString &) { return true; });
+        TVirtualPrinter a;
+        a.Name = QStringLiteral("Virtual A");
+        TPrinter::instance().UseVirtualPrinters({a});
+        fontDir = sandbox.file(QStringLiteral("fonts-src"));
+        QDir().mkpath(fontDir);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageHook({});
+        Application().SetExceptionHandler({});
+        SetFileBrowserLauncher({});
+        TPrinter::instance().SetPdfOutputFile(QString());
+        TPrinter::instance().UseSystemPrinters();
+    }
+
+    TFormZelvar &open()
+    {
+        form = std::make_unique<TFormZelvar>();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return *form;
+    }
+
+    void closeAndDestroy()
+    {
+        form->close();
+        form.reset();
+    }
+
+    void browse(const QString &dir) { form->DirectoryListBox1->SetDirectory(dir); }
+
+    // A click on a file list entry, as the user makes it.
+    void clickFile(const QString &name)
+    {
+        auto *list = form->FileListBox1;
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        list->scrollToItem(items.first());
+        const QRect r = list->visualItemRect(items.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // A font file of a family that is surely not installed, in the browsed directory.
+    QString testFont(const QString &name)
+    {
+        return CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/") + name,
+                            TestFamily);
+    }
+
+    // The user's own touches: a typed line, bold, 20 points.
+    void makeUserState(TFormZelvar &w)
+    {
+        w.Memo1->setFocus();
+        w.Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClick(w.Memo1, Qt::Key_Return);
+        QTest::keyClicks(w.Memo1, QStringLiteral("my own line"));
+        w.SpeedButtonBold->click();
+        w.SpinEditFontSize->SetValue(20);
+    }
+
+    QString iniFile() const { return sandbox.exeDir() + QStringLiteral("Zelvar.ini"); }
+    QString tempFot() const { return FontLoader->TempFotPath(); }
+
+    TestSandbox sandbox;
+    QString fontDir;
+    QStringList errors;
+    QStringList infos;
+    QStringList exceptions;
+    std::unique_ptr<TFormZelvar> form;
+};
+
+} // namespace
+
+// ---- broken font files ------------------------------------------------------------
+
+// A failed load unloads the previous font and returns the display to its
+// start ("Arial", no family, no printing), as the window does by design. What
+// must outlive the fault is the user's work and place: the sample text, its
+// style and size, the browsed directory and its list, the settings; and the
+// loader must hold no entry, registration or scratch file of either file.
+TEST_F(Faults, BrokenFontFileShowsAnErrorAndKeepsTheUsersWork)
+{
+    const QString good = testFont(QStringLiteral("good.ttf"));
+    if (good.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QByteArray font = readAll(good);
+    QByteArray header = randomBytes(4096, 7);
+    header.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4)); // a TrueType version tag, then noise
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;                        // the file as listed
+        std::function<bool(const QString &)> after; // changes it after the listing; false: cannot here
+    };
+    const auto keep = [](const QString &) { return true; };
+    const Case cases[] = {
+        {"zero length", QByteArray(), keep},
+        {"truncated to its header", font.left(12), keep},
+        {"truncated to 1 KiB", font.left(1024), keep},
+        {"truncated to half", font.left(font.size() / 2), keep},
+        {"cut one byte short", font.left(font.size() - 1), keep},
+        {"random bytes", randomBytes(65536, 11), keep},
+        {"TrueType tag and random bytes", header, keep},
+        {"a directory by now",
+         font,
+         [](const QString &p) { return QFile::remove(p) && QDir().mkdir(p); }},
+        {"deleted by now", font, [](const QString &p) { return QFile::remove(p); }},
+        {"unreadable", font, [](const QString &p) { return QFile::setPermissions(p, {}); }},
+        {"a pipe by now", font,
+         [](const QString &p) { return QFile::remove(p) && ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }},
+    };
+    for (const auto &c : cases)
+        sandbox.write(QStringLiteral("fonts-src/%1.ttf").arg(QLatin1String(c.name)), c.bytes);
+
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("%1.ttf").arg(QLatin1String(c.name));
+        errors.clear();
+        clickFile(QStringLiteral("good.ttf"));
+        ASSERT_EQ(w.LabelFontName->text(), TestFamily);
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        const UserState before = stateOf(w);
+        ASSERT_TRUE(c.after(fontDir + QLatin1Char('/') + name));
+        {
+            PermissionsBind bind; // an unreadable file stays unreadable for root too
+            if (!bind.Able())
+                GTEST_SKIP() << "cannot make file permissions bind this process";
+            clickFile(name);
+        }
+        EXPECT_EQ(errors, QStringList{LoadStr(2003)});
+        EXPECT_EQ(stateOf(w), before);
+        // The display is reset and no stale entry or registration remains.
+        EXPECT_TRUE(w.LabelFontName->text().isEmpty());
+        EXPECT_FALSE(w.SpeedButtonInstall->isEnabled());
+        EXPECT_FALSE(w.SpeedButtonDrucken->isEnabled());
+        EXPECT_TRUE(FontLoader->TTFFileNames().isEmpty());
+        EXPECT_TRUE(FontLoader->FontNames().isEmpty());
+        EXPECT_FALSE(QFontDatabase::families().contains(TestFamily));
+        EXPECT_FALSE(QFileInfo::exists(tempFot()));
+        EXPECT_EQ(readAll(good), font) << "the good file is untouched";
+        w.Memo1->grab(); // the sample paints in its fallback font
+    }
+
+    // The program goes on: the good file loads again, and the settings keep the work.
+    errors.clear();
+    clickFile(QStringLiteral("good.ttf"));
+    EXPECT_EQ(w.LabelFontName->text(), TestFamily);
+    EXPECT_TRUE(errors.isEmpty());
+    const QString sample = w.Memo1->toPlainText();
+    closeAndDestroy();
+    TIniFile ini(iniFile());
+    EXPECT_EQ(ini.ReadString("options", "dir", ""), fontDir);
+    EXPECT_EQ(ini.ReadInteger("text", "count", 0), 4);
+    EXPECT_EQ(ini.ReadString("text", "3", ""), "my own line");
+    EXPECT_TRUE(sample.endsWith("\nmy own line"));
+}
+
+// ---- a resource file beside the font -----------------------------------------------
+
+TEST_F(Faults, ResourceFileBesideTheFont)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray fot;
+        QStringList errors;
+        QString family; // shown in the label
+    };
+    const QByteArray late = QByteArray(1020, 'x') + QByteArray("FONTRES:Late Name\0", 18);
+    const Case cases[] = {
+        {"no marker", QByteArray(2000, 'x'), {LoadStr(2000)}, QString()},
+        {"marker at byte 1020", late, {LoadStr(2000)}, QString()},
+        {"300-byte name", QByteArray("FONTRES:") + QByteArray(300, 'N') + QByteArray(1, '\0'), {},
+         QString(33, QLatin1Char('N'))},
+        {"empty file", QByteArray(), {LoadStr(2000)}, QString()},
+    };
+    int row = 0;
+    for (const auto &c : cases) {
+        const QString base = QStringLiteral("row%1").arg(row++);
+        if (testFont(base + QStringLiteral(".ttf")).isEmpty())
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        sandbox.write(QStringLiteral("fonts-src/") + base + QStringLiteral(".FOT"), c.fot);
+    }
+
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = QStringLiteral("row%1").arg(row++);
+        const QString fot = fontDir + QLatin1Char('/') + base + QStringLiteral(".FOT");
+        errors.clear();
+        const UserState before = stateOf(w);
+        clickFile(base + QStringLiteral(".ttf"));
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(w.LabelFontName->text(), c.family);
+        // The font file itself is fine: it is registered, under the name the
+        // resource file gave, and the scratch file is not made.
+        EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{fontDir + QLatin1Char('/') + base + ".ttf"});
+        EXPECT_EQ(FontLoader->FontFlags(), QStringList{QString()});
+        EXPECT_FALSE(QFileInfo::exists(tempFot()));
+        EXPECT_EQ(stateOf(w), before);
+        w.Memo1->grab();
+        EXPECT_EQ(readAll(fot), c.fot) << "a resource file beside the font is only read";
+    }
+    closeAndDestroy();
+    row = 0;
+    for (const auto &c : cases)
+        EXPECT_EQ(readAll(fontDir + QStringLiteral("/row%1.FOT").arg(row++)), c.fot) << c.name;
+}
+
+// ---- installation --------------------------------------------------------------------
+
+TEST_F(Faults, InstallingOntoAFullFileSystemLeavesNoPartialFile)
+{
+    const QString good = testFont(QStringLiteral("big.ttf"));
+    if (good.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("big.ttf"));
+    ASSERT_TRUE(w.SpeedButtonInstall->isEnabled());
+    const QString fonts = w.FontsDir();
+    {
+        FileSizeLimit full(4096); // the font is far bigger
+        if (!full.Able())
+            GTEST_SKIP() << "cannot limit the file size";
+        w.SpeedButtonInstall->click();
+    }
+    EXPECT_EQ(errors, QStringList{LoadStr(2017)});
+    EXPECT_TRUE(infos.isEmpty());
+    EXPECT_TRUE(entriesOf(fonts).isEmpty()) << entriesOf(fonts).join(',').toStdString();
+    EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
+    EXPECT_FALSE(w.FontInstalled());
+    EXPECT_FALSE(FontLoader->InstalledFonts().contains(TestFamily));
+    EXPECT_TRUE(w.SpeedButtonInstall->isEnabled());
+
+    // With room again the same click installs it.
+    errors.clear();
+    w.SpeedButtonInstall->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(readAll(fonts + "/big.ttf"), readAll(good));
+    EXPECT_TRUE(w.FontInstalled());
+}
+
+TEST_F(Faults, InstallingAFileDeletedAfterItWasSelected)
+{
+    const QString good = testFont(QStringLiteral("gone.ttf"));
+    if (good.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    clickFile(QStringLiteral("gone.ttf"));
+    ASSERT_EQ(w.LabelFontName->text(), TestFamily);
+    const UserState before = stateOf(w);
+    ASSERT_TRUE(QFile::remove(good));
+    w.SpeedButtonInstall->click();
+    EXPECT_EQ(errors, QStringList{LoadStr(2017)});
+    EXPECT_TRUE(entriesOf(w.FontsDir()).isEmpty());
+    EXPECT_FALSE(w.FontInstalled());
+    EXPECT_EQ(stateOf(w), before);
+    w.Memo1->grab(); // the registered font's file is gone; painting must not fail
+    // Another selection unregisters the vanished file without a fault.
+    FontLoader->RemoveAllFonts();
+    EXPECT_TRUE(FontLoader->TTFFileNames().isEmpty());
+    closeAndDestroy();
+    EXPECT_EQ(errors, QStringList{LoadStr(2017)});
+}
+
+// ---- settings --------------------------------------------------------------------------
+
+TEST_F(Faults, DamagedSettingsFilesStartCleanly)
+{
+    const QString defaults = LoadStr(2012) + '\n' + LoadStr(2013) + '\n' + LoadStr(2014);
+    struct Case
+    {
+        const char *name;
+        QByteArray ini;
+        QString sample;
+    };
+    QByteArray garbage = randomBytes(8192, 5);
+    QByteArray garbageWithSections = randomBytes(2048, 6) + "\n[text]\x01\ncount=\xff\xfe\n[options\ndir=\0\n" +
+                                     randomBytes(2048, 7);
+    const Case cases[] = {
+        {"binary garbage", garbage, defaults},
+        {"garbage around broken sections", garbageWithSections, defaults},
+        {"count of 2147483647", "[text]\ncount=2147483647\n0=a\n", QString()},
+        {"count beyond 32 bits", "[text]\ncount=99999999999\n0=a\n", defaults},
+        {"count of -2147483648, no 32-bit count", "[text]\ncount=-2147483648\n0=a\n", defaults},
+        {"count as hexadecimal", "[text]\ncount=0x2\n0=a\n1=b\n", "a\nb"},
+        {"a line of 100000 characters", "[text]\ncount=1\n0=" + QByteArray(100000, 'z') + "\n",
+         QString(1023, QLatin1Char('z'))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        exceptions.clear();
+        sandbox.write(QStringLiteral("bin/Zelvar.ini"), c.ini);
+        auto &w = open();
+        if (QByteArray(c.name) == "count of 2147483647") {
+            // As many lines as the program reads at most, the first one stored.
+            EXPECT_EQ(w.Memo1->document()->blockCount(), 100000);
+            EXPECT_TRUE(w.Memo1->toPlainText().startsWith("a\n"));
+        } else {
+            EXPECT_EQ(w.Memo1->toPlainText(), c.sample);
+        }
+        EXPECT_EQ(w.DirectoryListBox1->Directory(), QDir::cleanPath(sandbox.exeDir()));
+        browse(fontDir);
+        closeAndDestroy();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+        // The directory is stored readably, and the next start finds it.
+        EXPECT_EQ(TIniFile(iniFile()).ReadString("options", "dir", ""), fontDir);
+        auto &again = open();
+        EXPECT_EQ(again.DirectoryListBox1->Directory(), fontDir);
+        form.reset();
+    }
+}
+
+TEST_F(Faults, SettingsInAReadOnlyDirectory)
+{
+    // The program's directory is read-only from the start: the settings live
+    // in the user's configuration directory instead, and nothing is lost.
+    QFile::setPermissions(sandbox.exeDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    PermissionsBind bind;
+    if (!bind.Able())
+        GTEST_SKIP() << "cannot make file permissions bind this process";
+    {
+        auto &w = open();
+        makeUserState(w);
+        browse(fontDir);
+        closeAndDestroy();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(iniFile()));
+    const QString stored = sandbox.file(QStringLiteral("config/zelvar/Zelvar.ini"));
+    EXPECT_EQ(TIniFile(stored).ReadString("text", "3", ""), "my own line");
+    {
+        auto &w = open();
+        EXPECT_EQ(w.DirectoryListBox1->Directory(), fontDir);
+        EXPECT_TRUE(w.Memo1->toPlainText().endsWith("\nmy own line"));
+        form.reset();
+    }
+
+    // That directory read-only too: the write fails with a message, and the
+    // stored file stays as it was.
+    const QByteArray old = readAll(stored);
+    QFile::setPermissions(sandbox.file(QStringLiteral("config/zelvar")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        auto &w = open();
+        EXPECT_TRUE(w.Memo1->toPlainText().endsWith("\nmy own line"));
+        w.Memo1->selectAll();
+        QTest::keyClicks(w.Memo1, QStringLiteral("replaced"));
+        closeAndDestroy();
+    }
+    EXPECT_EQ(errors, QStringList{LoadStr(617)});
+    EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+    EXPECT_EQ(readAll(stored), old);
+    EXPECT_EQ(entriesOf(sandbox.file(QStringLiteral("config/zelvar"))), QStringList{"Zelvar.ini"});
+}
+
+TEST_F(Faults, SettingsOntoAFullFileSystemKeepTheOldFile)
+{
+    sandbox.write(QStringLiteral("bin/Zelvar.ini"), "[options]\ndir=/\n[text]\ncount=1\n0=kept\n");
+    const QByteArray old = readAll(iniFile());
+    auto &w = open();
+    w.Memo1->selectAll();
+    QTest::keyClicks(w.Memo1, QString(600, QLatin1Char('w')));
+    {
+        FileSizeLimit full(256);
+        if (!full.Able())
+            GTEST_SKIP() << "cannot limit the file size";
+        closeAndDestroy();
+    }
+    EXPECT_EQ(errors, QStringList{LoadStr(617)});
+    EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+    EXPECT_EQ(readAll(iniFile()), old);
+    // No half-written temporary file is left beside it.
+    for (const QString &e : entriesOf(sandbox.exeDir()))
+        EXPECT_FALSE(e.startsWith('.')) << e.toStdString();
+}
+
+// ---- the browsed directory vanishes ------------------------------------------------------------
+
+TEST_F(Faults, BrowsedDirectoryDeletedWhileShown)
+{
+    const QString good = testFont(QStringLiteral("a.ttf"));
+    if (good.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    sandbox.write(QStringLiteral("fonts-src/b.ttf"), readAll(good));
+    QDir().mkpath(fontDir + QStringLiteral("/sub"));
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    clickFile(QStringLiteral("a.ttf"));
+    ASSERT_EQ(w.LabelFontName->text(), TestFamily);
+    const QString sample = w.Memo1->toPlainText();
+
+    ASSERT_TRUE(QDir(fontDir).removeRecursively());
+    // The loaded font's file is gone with it; the sample still paints.
+    w.Memo1->grab();
+
+    // A click on a listed file that is gone.
+    clickFile(QStringLiteral("b.ttf"));
+    EXPECT_EQ(errors, QStringList{LoadStr(2003)});
+    EXPECT_TRUE(FontLoader->TTFFileNames().isEmpty());
+    EXPECT_FALSE(QFontDatabase::families().contains(TestFamily));
+
+    // Opening the vanished directory or its vanished subdirectory keeps the list where it is.
+    auto *dirs = w.DirectoryListBox1;
+    for (const QString &entry : {QStringLiteral("sub"), QStringLiteral("fonts-src")}) {
+        const auto items = dirs->findItems(entry, Qt::MatchEndsWith);
+        ASSERT_FALSE(items.isEmpty()) << entry.toStdString();
+        dirs->scrollToItem(items.first());
+        doubleClick(dirs->viewport(), dirs->visualItemRect(items.first()).center());
+        EXPECT_EQ(dirs->Directory(), fontDir);
+    }
+    // A re-read of the file list finds nothing, and nothing can be selected.
+    w.FileListBox1->Update();
+    EXPECT_EQ(w.FileListBox1->count(), 0);
+    QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
+    EXPECT_EQ(errors.size(), 1);
+    // Up to the parent, which exists.
+    const auto parents = dirs->findItems(QFileInfo(sandbox.path()).fileName(), Qt::MatchEndsWith);
+    ASSERT_FALSE(parents.isEmpty());
+    dirs->scrollToItem(parents.first());
+    doubleClick(dirs->viewport(), dirs->visualItemRect(parents.first()).center());
+    EXPECT_EQ(dirs->Directory(), sandbox.path());
+    EXPECT_EQ(w.StatusBar1->currentMessage(), sandbox.path());
+    EXPECT_EQ(w.Memo1->toPlainText(), sample);
+    closeAndDestroy();
+    EXPECT_EQ(TIniFile(iniFile()).ReadString("text", "3", ""), "my own line");
+}
+
+// ---- printing ---------------------------------------------------------------------------------
+
+TEST_F(Faults, PdfOutputInAMissingDirectoryIsReportedAndPrintingGoesOn)
+{
+    const QString good = testFont(QStringLiteral("p.ttf"));
+    if (good.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TPrinter &printer = TPrinter::instance();
+    printer.UseSystemPrinters();
+    const int pdf = int(printer.Printers().indexOf(TPrinter::PdfPrinterName()));
+    ASSERT_GE(pdf, 0);
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    clickFile(QStringLiteral("p.ttf"));
+    ASSERT_TRUE(w.SpeedButtonDrucken->isEnabled());
+    printer.SetPrinterIndex(pdf);
+
+    // Prints all pages from the preview once it is up, then closes it.
+    const auto printFromPreview = [&] {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            QTest::mouseClick(FormPreview->QvBtnPrintAll, Qt::LeftButton);
+            QTest::mouseClick(FormPreview->QvBtnExit, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.SpeedButtonDrucken, Qt::LeftButton);
+        return ran;
+    };
+
+    const QString missing = sandbox.file(QStringLiteral("no/such/dir/out.pdf"));
+    printer.SetPdfOutputFile(missing);
+    ASSERT_TRUE(printFromPreview());
+    ASSERT_EQ(exceptions.size(), 1);
+    EXPECT_EQ(exceptions.first(), "Der Druckauftrag konnte nicht gestartet werden");
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_FALSE(FormPreview->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(sandbox.file(QStringLiteral("no"))));
+
+    // Without the hook the standard error display shows it in a box.
+    Application().SetExceptionHandler({});
+    QString boxText;
+    QTimer::singleShot(0, [&] {
+        // Runs inside the preview; the next timer inside the error box.
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                box->accept();
+            }
+        });
+        QTest::mouseClick(FormPreview->QvBtnPrintAll, Qt::LeftButton);
+        QTest::mouseClick(FormPreview->QvBtnExit, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.SpeedButtonDrucken, Qt::LeftButton);
+    Application().SetExceptionHandler([this](const QString &msg) { exceptions << msg; });
+    EXPECT_EQ(boxText, "Der Druckauftrag konnte nicht gestartet werden");
+    EXPECT_FALSE(FormPreview->isVisible());
+
+    // The program goes on: the same sheet prints to a path that exists.
+    const QString out = sandbox.file(QStringLiteral("out.pdf"));
+    printer.SetPdfOutputFile(out);
+    ASSERT_TRUE(printFromPreview());
+    EXPECT_EQ(exceptions.size(), 1) << exceptions.join('|').toStdString();
+    EXPECT_GT(QFileInfo(out).size(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_TRUE(w.Memo1->toPlainText().endsWith("\nmy own line"));
+}
+
+// ---- many fonts in turn ----------------------------------------------------------------------------
+
+TEST_F(Faults, AThousandFontsLoadedAndRemovedInTurnLeaveNothingBehind)
+{
+    const QString first = testFont(QStringLiteral("f0000.ttf"));
+    if (first.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    constexpr int Count = 1000;
+    QStringList paths{first};
+    const QByteArray from = QFile::encodeName(first);
+    for (int i = 1; i < Count; ++i) {
+        // Hard links: a thousand distinct font paths without a thousand copies.
+        const QString p = fontDir + QStringLiteral("/f%1.ttf").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_EQ(::link(from.constData(), QFile::encodeName(p).constData()), 0);
+        paths << p;
+    }
+    auto &w = open();
+    browse(fontDir);
+    ASSERT_EQ(w.FileListBox1->count(), Count);
+
+    long warm = 0;
+    for (int i = 0; i < Count; ++i) {
+        w.FileListBox1->SetItemIndex(i);
+        w.FileListBox1Click();
+        ASSERT_EQ(FontLoader->TTFFileNames(), QStringList{paths.at(i)}) << i;
+        if (i == 99) {
+            ::malloc_trim(0);
+            warm = residentBytes();
+        }
+    }
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    w.FileListBox1->SetItemIndex(-1);
+    w.FileListBox1Click();
+    EXPECT_TRUE(FontLoader->TTFFileNames().isEmpty());
+    EXPECT_TRUE(FontLoader->FontNames().isEmpty());
+    EXPECT_TRUE(FontLoader->FontFlags().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tempFot()));
+    EXPECT_FALSE(QFontDatabase::families().contains(TestFamily));
+    // No path is still registered (a removal of an unregistered path fails).
+    int registered = 0;
+    for (const QString &p : paths)
+        registered += RemoveFontResource(p) ? 1 : 0;
+    EXPECT_EQ(registered, 0);
+    // Memory stays within a bound: 900 more loads may not add 8 MB (a leak of
+    // 9 KB or more per load would; the measured growth is far below).
+    ::malloc_trim(0);
+    const long grown = residentBytes() - warm;
+    RecordProperty("resident_growth_bytes", std::to_string(grown));
+    EXPECT_LT(grown, 8L << 20) << "resident memory grew by " << grown << " bytes";
+}
+
+// ---- what the labels show -----------------------------------------------------------------------
+
+TEST_F(Faults, LabelsShowTheirWholeText)
+{
+    if (testFont(QStringLiteral("l.ttf")).isEmpty() || CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"),
+                                                                    QStringLiteral("fonts-src/i.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    browse(fontDir);
+    const auto fits = [&](const QWidget *widget, const QString &text) {
+        const int need = widget->fontMetrics().horizontalAdvance(text);
+        const QRect room = widget->geometry().intersected(widget->parentWidget()->rect());
+        return room.width() >= need && widget->isVisible();
+    };
+    EXPECT_GE(w.CheckBoxSelect->width(), w.CheckBoxSelect->sizeHint().width()) << "the check box caption fits";
+    clickFile(QStringLiteral("l.ttf"));
+    EXPECT_TRUE(fits(w.LabelFontName, TestFamily)) << w.LabelFontName->width();
+    clickFile(QStringLiteral("i.ttf"));
+    EXPECT_TRUE(fits(w.LabelFontName, QStringLiteral("DejaVu Sans")));
+    EXPECT_TRUE(fits(w.LabelFontInstalled, LoadStr(2001))) << w.LabelFontInstalled->width();
+}
