@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,31 @@ void BM_InstallCopyBound(benchmark::State &state)
     }
 }
 
+// Not in the table: cp followed by putting the copy on disk (fsync), the
+// guarantee CopyFileProgress gives before it replaces the target.
+void BM_InstallCopyCpFsync(benchmark::State &state)
+{
+    const QByteArray source = QFile::encodeName(CopySource());
+    const QByteArray target = QFile::encodeName(ScratchPath(QStringLiteral("copy/fonts/cpsync.ttf")));
+    for (auto _ : state) {
+        char *argv[] = {const_cast<char *>("cp"), const_cast<char *>(source.constData()),
+                        const_cast<char *>(target.constData()), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid
+            || status != 0)
+            state.SkipWithError("cp failed");
+        const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        state.PauseTiming();
+        ::unlink(target.constData());
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Directory)->Name("directory_5000")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
@@ -162,3 +188,4 @@ BENCHMARK(BM_Settings)->Name("settings")->Unit(benchmark::kMillisecond)->Repetit
 BENCHMARK(BM_SettingsBound)->Name("settings/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_InstallCopy)->Name("install_copy")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
 BENCHMARK(BM_InstallCopyBound)->Name("install_copy/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
+BENCHMARK(BM_InstallCopyCpFsync)->Name("info/cp_then_fsync")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);

@@ -119,6 +119,10 @@ void PrintTable(const TableReporter &rep)
         std::printf("| %s | %s | %s | %s | <= %.1f | %s |\n", row.figure, Cell(rep, fig, row.unit).c_str(),
                     Cell(rep, bound, row.unit).c_str(), ratio.c_str(), row.target, met.c_str());
     }
+    // Evidence for figures that miss their target, measured in the same run.
+    for (const auto &[name, value] : rep.best)
+        if (name.rfind("info/", 0) == 0)
+            std::printf("%s: %s\n", name.c_str(), Cell(rep, name, "ms").c_str());
     for (const auto &[name, message] : rep.errors)
         std::printf("%s: %s\n", name.c_str(), message.c_str());
 }

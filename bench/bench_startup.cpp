@@ -49,14 +49,14 @@ char ProcessState(pid_t pid)
 // Starts program in dir with the given environment; the time from the start
 // until a top-level window is mapped and the main thread then sleeps (waits
 // for events) in two checks 1 ms apart. Negative on failure.
-double TimeToIdleWindow(Display *dpy, const std::string &program, const std::string &dir,
+double TimeToIdleWindow(Display *dpy, const std::string &program, const char *argument, const std::string &dir,
                         const std::vector<std::string> &env)
 {
     std::vector<char *> envp;
     for (const std::string &e : env)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(argument), nullptr};
 
     XSync(dpy, True); // drop old events
     const auto start = Clock::now();
@@ -148,6 +148,11 @@ StartupSetup &Setup()
                 r.env.push_back(v);
         }
         r.env.push_back("DISPLAY=" + display.toStdString());
+        const QString runtime = ScratchPath(QStringLiteral("startup/runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+            r.env.push_back("XDG_RUNTIME_DIR=" + runtime.toStdString());
         r.env.push_back("XDG_DATA_HOME=" + ScratchPath(QStringLiteral("startup/data")).toStdString());
         r.env.push_back("XDG_CONFIG_HOME=" + ScratchPath(QStringLiteral("startup/config")).toStdString());
         return r;
@@ -155,7 +160,7 @@ StartupSetup &Setup()
     return s;
 }
 
-void Startup(benchmark::State &state, const char *program)
+void Startup(benchmark::State &state, const char *program, const char *argument = nullptr)
 {
     StartupSetup &s = Setup();
     if (!s.error.empty()) {
@@ -163,7 +168,7 @@ void Startup(benchmark::State &state, const char *program)
         return;
     }
     for (auto _ : state) {
-        const double t = TimeToIdleWindow(s.dpy, s.dir + program, s.dir, s.env);
+        const double t = TimeToIdleWindow(s.dpy, s.dir + program, argument, s.dir, s.env);
         if (t < 0) {
             state.SkipWithError("no window within 30 s");
             break;
@@ -174,8 +179,12 @@ void Startup(benchmark::State &state, const char *program)
 
 void BM_Startup(benchmark::State &state) { Startup(state, "zelvar"); }
 void BM_StartupBound(benchmark::State &state) { Startup(state, "bench_emptywindow"); }
+// Not in the table: the empty window with one line of text, which costs the
+// font set (fontconfig) every program with text pays.
+void BM_StartupLabel(benchmark::State &state) { Startup(state, "bench_emptywindow", "--label"); }
 
 } // namespace
 
 BENCHMARK(BM_Startup)->Name("startup")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
 BENCHMARK(BM_StartupBound)->Name("startup/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
+BENCHMARK(BM_StartupLabel)->Name("info/startup_window_with_label")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);

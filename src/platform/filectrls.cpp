@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 // ---- drive selector ---------------------------------------------------------
 
@@ -98,10 +100,14 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
     // The path from the root down, each level indented by one step.
     QStringList parts = abs.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString path = QStringLiteral("/");
+    // The style reads and decodes its icon images on every request: fetch
+    // the folder icon once and share it between all entries.
+    if (dirIcon_.isNull())
+        dirIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
     auto add = [this](const QString &text, const QString &target, int depth) {
         auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
         item->setData(Qt::UserRole, target);
-        item->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+        item->setIcon(dirIcon_);
         return item;
     };
     QListWidgetItem *current = add(QStringLiteral("/"), path, 0);
@@ -142,12 +148,34 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
 
 namespace {
 
-// A mask of "*" and "?" as a case-blind regular expression.
-QRegularExpression maskPattern(const QString &mask)
+// A mask of "*" and "?", matched letter case blind. The usual "*.ext"
+// needs no pattern machine: it is a case-blind test of the name's end, which
+// keeps large directories quick to list.
+class MaskMatcher
 {
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
-                              QRegularExpression::CaseInsensitiveOption);
-}
+public:
+    explicit MaskMatcher(const QString &mask)
+    {
+        const QString rest = mask.mid(1);
+        simple_ = mask.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
+                  && !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('['))
+                  && !rest.contains(QLatin1Char('\\')) && !rest.contains(QLatin1Char('/'));
+        if (simple_)
+            suffix_ = rest;
+        else
+            re_ = QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
+    }
+    bool matches(const QString &name) const
+    {
+        return simple_ ? name.endsWith(suffix_, Qt::CaseInsensitive) : re_.match(name).hasMatch();
+    }
+
+private:
+    bool simple_ = false;
+    QString suffix_;
+    QRegularExpression re_;
+};
 
 } // namespace
 
@@ -176,14 +204,14 @@ void TFileListBox::Update()
     // One pass over the directory: regular files (or links to them) whose
     // name matches the mask; dot files are hidden.
     QStringList names;
-    const QRegularExpression re = maskPattern(mask_);
+    const MaskMatcher mask(mask_);
     const QByteArray path = QFile::encodeName(directory_);
     if (DIR *d = ::opendir(path.constData())) {
         while (const dirent *e = ::readdir(d)) {
             if (e->d_name[0] == '.')
                 continue;
             const QString name = QFile::decodeName(e->d_name);
-            if (!re.match(name).hasMatch())
+            if (!mask.matches(name))
                 continue;
             bool regular = e->d_type == DT_REG;
             if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
@@ -195,10 +223,18 @@ void TFileListBox::Update()
         }
         ::closedir(d);
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    // Sorted letter case blind, ties in code order. The folded forms are made
+    // once per name rather than in every comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (const QString &n : std::as_const(names))
+        keyed.emplace_back(n.toCaseFolded(), n);
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : a.second < b.second;
     });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[size_t(i)].second);
     setUpdatesEnabled(false);
     blockSignals(true);
     clear();
