@@ -112,6 +112,33 @@ void BM_FontSwitchLargestBound(benchmark::State &state)
     FontSwitchBound(state, LargestSetupFont(), QStringLiteral("largest"), 2);
 }
 
+// Not in the table: Qt alone swapping the same two files as application
+// fonts and drawing the sample with the new one. Removing an application
+// font makes Qt read the whole font set again (populateFontDatabase) at the
+// next font look-up; the program cannot register a file without it.
+void BM_QtFontSwap(benchmark::State &state)
+{
+    const QString dir = SwitchDir(QStringLiteral("qt"), SetupFontFile(QStringLiteral("DejaVuSans.ttf")), 0);
+    const QString text = SampleText();
+    QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+    int index = 0, id = -1;
+    for (auto _ : state) {
+        index ^= 1;
+        if (id >= 0)
+            QFontDatabase::removeApplicationFont(id);
+        id = QFontDatabase::addApplicationFont(dir + QStringLiteral("font%1.ttf").arg(index));
+        QFont f(QFontDatabase::applicationFontFamilies(id).value(0));
+        f.setPointSize(12);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(f);
+        p.drawText(image.rect(), text);
+    }
+    if (id >= 0)
+        QFontDatabase::removeApplicationFont(id);
+    QDir(dir).removeRecursively();
+}
+
 void BM_InstalledFamilies(benchmark::State &state)
 {
     QStringList list;
@@ -186,6 +213,7 @@ BENCHMARK(BM_FontSwitchDejaVu)->Name("font_switch/dejavu_sans")->Unit(benchmark:
 BENCHMARK(BM_FontSwitchDejaVuBound)->Name("font_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
 BENCHMARK(BM_FontSwitchLargest)->Name("font_switch/largest_ttf")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
 BENCHMARK(BM_FontSwitchLargestBound)->Name("font_switch/largest_ttf/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
+BENCHMARK(BM_QtFontSwap)->Name("info/qt_alone_font_swap_and_draw")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
 BENCHMARK(BM_InstalledFamilies)->Name("installed_families")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_InstalledFamiliesBound)->Name("installed_families/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_Memory)->Name("memory")->Iterations(1);
