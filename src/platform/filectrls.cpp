@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,21 @@ namespace {
 // A mask of "*" and "?", matched letter case blind. The usual "*.ext"
 // needs no pattern machine: it is a case-blind test of the name's end, which
 // keeps large directories quick to list.
+// The case-folded form of a file name; plain ASCII names (the usual case)
+// are folded directly, which is much cheaper than the general folding.
+QString foldedName(const QString &name)
+{
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded();
+        out[i] = QChar(c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c);
+    }
+    return folded;
+}
+
 class MaskMatcher
 {
 public:
@@ -160,11 +176,35 @@ public:
         simple_ = mask.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
                   && !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('['))
                   && !rest.contains(QLatin1Char('\\')) && !rest.contains(QLatin1Char('/'));
-        if (simple_)
+        if (simple_) {
             suffix_ = rest;
+            asciiSuffix_ = std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; });
+        }
         else
             re_ = QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
                                      QRegularExpression::CaseInsensitiveOption);
+    }
+    // A quick test on the raw bytes of a name (file names are UTF-8): false
+    // only when the name cannot match, so that most other files are never
+    // decoded.
+    bool mayMatch(const char *name, std::size_t length) const
+    {
+        if (!simple_ || !asciiSuffix_)
+            return true;
+        const qsizetype n = suffix_.size();
+        if (qsizetype(length) < n)
+            return false;
+        const char *tail = name + length - n;
+        for (qsizetype i = 0; i < n; ++i) {
+            char a = tail[i], b = char(suffix_.at(i).unicode());
+            if (a >= 'A' && a <= 'Z')
+                a = char(a - 'A' + 'a');
+            if (b >= 'A' && b <= 'Z')
+                b = char(b - 'A' + 'a');
+            if (a != b)
+                return false;
+        }
+        return true;
     }
     bool matches(const QString &name) const
     {
@@ -173,6 +213,7 @@ public:
 
 private:
     bool simple_ = false;
+    bool asciiSuffix_ = false;
     QString suffix_;
     QRegularExpression re_;
 };
@@ -208,7 +249,7 @@ void TFileListBox::Update()
     const QByteArray path = QFile::encodeName(directory_);
     if (DIR *d = ::opendir(path.constData())) {
         while (const dirent *e = ::readdir(d)) {
-            if (e->d_name[0] == '.')
+            if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
                 continue;
             const QString name = QFile::decodeName(e->d_name);
             if (!mask.matches(name))
@@ -228,7 +269,7 @@ void TFileListBox::Update()
     std::vector<std::pair<QString, QString>> keyed;
     keyed.reserve(size_t(names.size()));
     for (const QString &n : std::as_const(names))
-        keyed.emplace_back(n.toCaseFolded(), n);
+        keyed.emplace_back(foldedName(n), n);
     std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
         const int c = a.first.compare(b.first);
         return c != 0 ? c < 0 : a.second < b.second;
