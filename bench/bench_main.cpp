@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -116,7 +117,10 @@ void PrintTable(const TableReporter &rep)
             ratio = buf;
             met = r <= row.target ? "yes" : "no";
         }
-        std::printf("| %s | %s | %s | %s | <= %.1f | %s |\n", row.figure, Cell(rep, fig, row.unit).c_str(),
+        std::string figure = row.figure;
+        if (fig == "font_switch/largest_ttf")
+            figure += " (" + QFileInfo(LargestSetupFont()).fileName().toStdString() + ")";
+        std::printf("| %s | %s | %s | %s | <= %.1f | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
                     Cell(rep, bound, row.unit).c_str(), ratio.c_str(), row.target, met.c_str());
     }
     // Evidence for figures that miss their target, measured in the same run.
