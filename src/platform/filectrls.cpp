@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 // ---- drive selector ---------------------------------------------------------
 
@@ -100,10 +103,14 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
     // The path from the root down, each level indented by one step.
     QStringList parts = abs.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString path = QStringLiteral("/");
+    // The style reads and decodes its icon images on every request: fetch
+    // the folder icon once and share it between all entries.
+    if (dirIcon_.isNull())
+        dirIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
     auto add = [this](const QString &text, const QString &target, int depth) {
         auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
         item->setData(Qt::UserRole, target);
-        item->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+        item->setIcon(dirIcon_);
         return item;
     };
     QListWidgetItem *current = add(QStringLiteral("/"), path, 0);
@@ -144,12 +151,74 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
 
 namespace {
 
-// A mask of "*" and "?" as a case-blind regular expression.
-QRegularExpression maskPattern(const QString &mask)
+// A mask of "*" and "?", matched letter case blind. The usual "*.ext"
+// needs no pattern machine: it is a case-blind test of the name's end, which
+// keeps large directories quick to list.
+// The case-folded form of a file name; plain ASCII names (the usual case)
+// are folded directly, which is much cheaper than the general folding.
+QString foldedName(const QString &name)
 {
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
-                              QRegularExpression::CaseInsensitiveOption);
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded();
+        out[i] = QChar(c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c);
+    }
+    return folded;
 }
+
+class MaskMatcher
+{
+public:
+    explicit MaskMatcher(const QString &mask)
+    {
+        const QString rest = mask.mid(1);
+        simple_ = mask.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
+                  && !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('['))
+                  && !rest.contains(QLatin1Char('\\')) && !rest.contains(QLatin1Char('/'));
+        if (simple_) {
+            suffix_ = rest;
+            asciiSuffix_ = std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; });
+        }
+        else
+            re_ = QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
+    }
+    // A quick test on the raw bytes of a name (file names are UTF-8): false
+    // only when the name cannot match, so that most other files are never
+    // decoded.
+    bool mayMatch(const char *name, std::size_t length) const
+    {
+        if (!simple_ || !asciiSuffix_)
+            return true;
+        const qsizetype n = suffix_.size();
+        if (qsizetype(length) < n)
+            return false;
+        const char *tail = name + length - n;
+        for (qsizetype i = 0; i < n; ++i) {
+            char a = tail[i], b = char(suffix_.at(i).unicode());
+            if (a >= 'A' && a <= 'Z')
+                a = char(a - 'A' + 'a');
+            if (b >= 'A' && b <= 'Z')
+                b = char(b - 'A' + 'a');
+            if (a != b)
+                return false;
+        }
+        return true;
+    }
+    bool matches(const QString &name) const
+    {
+        return simple_ ? name.endsWith(suffix_, Qt::CaseInsensitive) : re_.match(name).hasMatch();
+    }
+
+private:
+    bool simple_ = false;
+    bool asciiSuffix_ = false;
+    QString suffix_;
+    QRegularExpression re_;
+};
 
 } // namespace
 
@@ -179,14 +248,14 @@ void TFileListBox::Update()
     // One pass over the directory: regular files (or links to them) whose
     // name matches the mask; dot files are hidden.
     QStringList names;
-    const QRegularExpression re = maskPattern(mask_);
+    const MaskMatcher mask(mask_);
     const QByteArray path = QFile::encodeName(directory_);
     if (DIR *d = ::opendir(path.constData())) {
         while (const dirent *e = ::readdir(d)) {
-            if (e->d_name[0] == '.')
+            if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
                 continue;
             const QString name = QFile::decodeName(e->d_name);
-            if (!re.match(name).hasMatch())
+            if (!mask.matches(name))
                 continue;
             bool regular = e->d_type == DT_REG;
             if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
@@ -198,10 +267,18 @@ void TFileListBox::Update()
         }
         ::closedir(d);
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    // Sorted letter case blind, ties in code order. The folded forms are made
+    // once per name rather than in every comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (const QString &n : std::as_const(names))
+        keyed.emplace_back(foldedName(n), n);
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : a.second < b.second;
     });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[size_t(i)].second);
     setUpdatesEnabled(false);
     blockSignals(true);
     clear();

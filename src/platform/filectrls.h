@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QIcon>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,7 @@ private:
     void open(QListWidgetItem *item);
     QString directory_;
     TFileListBox *fileList_ = nullptr;
+    QIcon dirIcon_;
 };
 
 // The file list of one directory: normal files matching the mask (letter case

@@ -1,0 +1,143 @@
+#include "benchsupport.h"
+
+#include "platform/strings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+QString ScratchRoot()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zelvar-bench-XXXXXX"));
+    return dir.path();
+}
+
+QString ScratchPath(const QString &name)
+{
+    const QString p = ScratchRoot() + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    return p;
+}
+
+namespace {
+const char *const kFontDirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation",
+                                 "/usr/share/fonts/truetype/liberation2"};
+}
+
+QString SetupFontFile(const QString &fileName)
+{
+    for (const char *d : kFontDirs) {
+        const QString p = QString::fromLatin1(d) + QLatin1Char('/') + fileName;
+        if (QFileInfo(p).isFile())
+            return p;
+    }
+    return {};
+}
+
+QString LargestSetupFont()
+{
+    QString best;
+    qint64 bestSize = -1;
+    for (const char *d : kFontDirs) {
+        QDirIterator it(QString::fromLatin1(d), {QStringLiteral("*.ttf")}, QDir::Files);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            if (fi.size() > bestSize) {
+                bestSize = fi.size();
+                best = fi.absoluteFilePath();
+            }
+        }
+    }
+    return best;
+}
+
+namespace {
+quint32 be32(const QByteArray &b, qsizetype at)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(b.constData() + at);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | u[3];
+}
+quint16 be16(const QByteArray &b, qsizetype at)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(b.constData() + at);
+    return quint16((u[0] << 8) | u[1]);
+}
+} // namespace
+
+QByteArray RenamedFont(const QString &path, int n)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray b = f.readAll();
+    if (b.size() < 12)
+        return {};
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const char tag[4] = {'Z', digits[(n / 1296) % 36], digits[(n / 36) % 36], digits[n % 36]};
+    const int tables = be16(b, 4);
+    for (int t = 0; t < tables; ++t) {
+        const qsizetype rec = 12 + 16 * t;
+        if (rec + 16 > b.size())
+            return {};
+        if (std::memcmp(b.constData() + rec, "name", 4) != 0)
+            continue;
+        const qsizetype name = be32(b, rec + 8);
+        if (name + 6 > b.size())
+            return {};
+        const int count = be16(b, name + 2);
+        const qsizetype strings = name + be16(b, name + 4);
+        for (int i = 0; i < count; ++i) {
+            const qsizetype r = name + 6 + 12 * i;
+            if (r + 12 > b.size())
+                return {};
+            const int platform = be16(b, r), id = be16(b, r + 6);
+            const int length = be16(b, r + 8);
+            const qsizetype at = strings + be16(b, r + 10);
+            if (id != 1 && id != 4 && id != 6 && id != 16 && id != 3)
+                continue;
+            const bool wide = platform == 0 || platform == 3;
+            if (length < (wide ? 8 : 4) || at + length > b.size())
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                if (wide) {
+                    b[at + 2 * k] = 0;
+                    b[at + 2 * k + 1] = tag[k];
+                } else {
+                    b[at + k] = tag[k];
+                }
+            }
+        }
+        return b;
+    }
+    return {};
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString SampleText()
+{
+    return QStringList{LoadStr(2012), LoadStr(2013), LoadStr(2014)}.join(QLatin1Char('\n'));
+}
+
+long ResidentKiB()
+{
+    long kib = -1;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kib;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Shared pieces of the benchmarks: the scratch directory, the fonts the
+// setup installs, font copies with a family of their own, and measurements.
+
+// The run's scratch directory (removed at exit). The program's executable
+// directory, XDG_DATA_HOME and XDG_CONFIG_HOME point below it.
+QString ScratchRoot();
+// ScratchRoot() + "/" + name, with its directories made.
+QString ScratchPath(const QString &name);
+
+// An installed font file by file name ("DejaVuSans.ttf"); empty when missing.
+QString SetupFontFile(const QString &fileName);
+// The largest .ttf of the font packages the setup installs.
+QString LargestSetupFont();
+
+// The bytes of a font file whose family (and full and PostScript names) start
+// with a tag of four characters made from n instead, so that each n gives a
+// family that is not installed. Empty when the file is no sfnt font.
+QByteArray RenamedFont(const QString &path, int n);
+// Writes bytes to path; false on failure.
+bool WriteFile(const QString &path, const QByteArray &bytes);
+
+// The sample text the main window starts with, as lines.
+QString SampleText();
+
+// Resident memory of this process, KiB.
+long ResidentKiB();

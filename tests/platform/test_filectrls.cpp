@@ -1,0 +1,66 @@
+// The file list of a directory: which names it shows and in what order.
+#include "platform/filectrls.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Shown(const TFileListBox &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.item(i)->text();
+    return names;
+}
+
+class FileList : public ::testing::Test
+{
+protected:
+    void make(const QStringList &names)
+    {
+        for (const QString &n : names)
+            sandbox.write(QStringLiteral("dir/") + n, "x");
+    }
+    TestSandbox sandbox;
+};
+
+TEST_F(FileList, ExtensionMaskIsLetterCaseBlindAndSkipsTheRest)
+{
+    make({QStringLiteral("b.TTF"), QStringLiteral("a.ttf"), QStringLiteral("c.Ttf"), QStringLiteral("d.ttf.bak"),
+          QStringLiteral("ttf"), QStringLiteral("e.otf"), QStringLiteral(".hidden.ttf"),
+          QStringLiteral("\u00e9t\u00e9.ttf")});
+    QDir().mkpath(sandbox.file(QStringLiteral("dir/sub.ttf")));
+    TFileListBox list;
+    list.SetMask(QStringLiteral("*.TTF"));
+    list.SetDirectory(sandbox.file(QStringLiteral("dir")));
+    EXPECT_EQ(Shown(list), (QStringList{QStringLiteral("a.ttf"), QStringLiteral("b.TTF"), QStringLiteral("c.Ttf"),
+                                        QStringLiteral("\u00e9t\u00e9.ttf")}));
+}
+
+TEST_F(FileList, OrderIsLetterCaseBlindWithTiesInCodeOrder)
+{
+    make({QStringLiteral("b.txt"), QStringLiteral("A.txt"), QStringLiteral("a.txt"), QStringLiteral("\u00c4.txt"),
+          QStringLiteral("B2.txt")});
+    TFileListBox list;
+    list.SetMask(QStringLiteral("*.*"));
+    list.SetDirectory(sandbox.file(QStringLiteral("dir")));
+    // Folded: "a.txt" twice (upper case first), "b.txt", "b2.txt", then the
+    // umlaut after every ASCII letter.
+    EXPECT_EQ(Shown(list), (QStringList{QStringLiteral("A.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                        QStringLiteral("B2.txt"), QStringLiteral("\u00c4.txt")}));
+}
+
+TEST_F(FileList, MaskWithWildcardsInsideStillMatches)
+{
+    make({QStringLiteral("ab1.ttf"), QStringLiteral("ab22.ttf"), QStringLiteral("xb1.ttf")});
+    TFileListBox list;
+    list.SetMask(QStringLiteral("a?1.*"));
+    list.SetDirectory(sandbox.file(QStringLiteral("dir")));
+    EXPECT_EQ(Shown(list), QStringList{QStringLiteral("ab1.ttf")});
+}
+
+} // namespace
