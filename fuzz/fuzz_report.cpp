@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     r.SetMarginBottom(fdp.ConsumeFloatingPointInRange<double>(0, 100));
     r.SetHeader(Text(fdp, 40));
     r.SetFooter(Text(fdp, 40));
-    r.SetTableFormat(Text(fdp, 60));
+    r.SetTableFormat(Text(fdp, 2400));
     QStringList tableHeader;
     for (int n = fdp.ConsumeIntegralInRange(0, 2); n > 0; --n)
         tableHeader.append(Text(fdp, 40));
