@@ -60,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(TQvReport::SplitSegments(text, segments) == any);
     const QString segment = ExtractSegment(text, marker);
     FUZZ_CHECK(segment.size() <= text.size());
+    FUZZ_CHECK(TQvReport::ExtractSegment(text, marker) == segment);
 
     const QString replaced = ReplaceToken(token, value, text);
+    FUZZ_CHECK(TQvReport::ReplaceToken(token, value, text) == replaced);
     if (token.isEmpty() || value.contains(token) || !text.contains(token))
         FUZZ_CHECK(replaced == text);
 
