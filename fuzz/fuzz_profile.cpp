@@ -12,6 +12,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <vector>
+
 namespace {
 
 constexpr int BigBuffer = 1 << 20;
@@ -35,6 +37,45 @@ bool Storable(const QString &section, const QString &key, const QString &value)
             return false;
     return !key.contains(QLatin1Char('=')) && !key.trimmed().startsWith(QLatin1Char('['))
         && !section.contains(QLatin1Char(']'));
+}
+
+// The lines of a file without their line ends.
+QList<QByteArray> LinesOf(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (bytes.endsWith('\n'))
+        lines.removeLast();
+    for (QByteArray &line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    return lines;
+}
+
+// Every line of before but at most one (the value replaced) is in after, in
+// order: before without some line k is a subsequence of after.
+bool LinesKept(const QList<QByteArray> &before, const QList<QByteArray> &after)
+{
+    const qsizetype n = before.size();
+    const qsizetype none = after.size() + 1;
+    // prefix[i]: where in after the greedy match of before[0, i) ends (none: no match).
+    std::vector<qsizetype> prefix(std::size_t(n) + 1, none);
+    prefix[0] = 0;
+    for (qsizetype i = 0; i < n && prefix[std::size_t(i)] != none; ++i) {
+        const qsizetype at = after.indexOf(before[i], prefix[std::size_t(i)]);
+        prefix[std::size_t(i) + 1] = at < 0 ? none : at + 1;
+    }
+    // suffix[i]: where in after the greedy match of before[i, n) from the back starts (-1: no match).
+    std::vector<qsizetype> suffix(std::size_t(n) + 1, -1);
+    suffix[std::size_t(n)] = after.size();
+    for (qsizetype i = n - 1; i >= 0 && suffix[std::size_t(i) + 1] > 0; --i)
+        suffix[std::size_t(i)] = after.lastIndexOf(before[i], suffix[std::size_t(i) + 1] - 1);
+    if (prefix[std::size_t(n)] != none)
+        return true;
+    for (qsizetype k = 0; k < n; ++k)
+        if (prefix[std::size_t(k)] != none && suffix[std::size_t(k) + 1] >= 0
+            && prefix[std::size_t(k)] <= suffix[std::size_t(k) + 1])
+            return true;
+    return false;
 }
 
 } // namespace
@@ -63,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(ok == Storable(section, key, value));
     if (ok) {
         FUZZ_CHECK(GetPrivateProfileString(section, key, Missing, file, BigBuffer) == value);
+        QFile written(file);
+        FUZZ_CHECK(written.open(QIODevice::ReadOnly));
+        FUZZ_CHECK(LinesKept(LinesOf(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))),
+                             LinesOf(written.readAll())));
         if (!(SameName(section, otherSection) && SameName(key, otherKey)))
             FUZZ_CHECK(GetPrivateProfileString(otherSection, otherKey, Missing, file, BigBuffer) == otherBefore);
         // A copy is read from the disk afresh.
