@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The text rules use their own alignment type with the report's values.
 static_assert(int(TTextAlign::Left) == raLeft && int(TTextAlign::Right) == raRight &&
@@ -44,15 +45,18 @@ private:
     bool old_;
 };
 
-// x of a text w pixels wide in a column from x0, width pixels wide.
-int AlignedX(int x0, int width, int w, TReportAlignment alignment)
+// x of a text w pixels wide in a column from x0, width pixels wide. Table
+// columns add up beyond the integer range (a format may ask for a kilometre
+// per column): such positions, far off the paper, stop at the range's ends.
+int AlignedX(long long x0, long long width, long long w, TReportAlignment alignment)
 {
+    long long x = x0;
     switch (alignment) {
-    case raRight: return x0 + width - w;
-    case raCentre: return x0 + (width - w) / 2; // truncates toward zero
+    case raRight: x = x0 + width - w; break;
+    case raCentre: x = x0 + (width - w) / 2; break; // truncates toward zero
     case raLeft: break;
     }
-    return x0;
+    return int(std::clamp<long long>(x, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -377,7 +381,7 @@ void TQvReport::PrintTableLine(const QString &text)
         return;
     const QStringList formats = SplitAtSeparator(FTableFormat, FTableSeparator);
     const QStringList cells = SplitAtSeparator(text, FTableSeparator);
-    int x = MarginLeftPx; // printer pixels
+    long long x = MarginLeftPx; // printer pixels; the sum of the column widths
     try {
         PageBreakTest();
         for (qsizetype i = 0; i < formats.size(); ++i) {

@@ -530,6 +530,33 @@ TEST_F(ReportLayout, TableCellIsCutToItsColumn)
     report->EndDoc();
 }
 
+// Columns of a kilometre each add up beyond the integer range of the
+// pixel positions; the cells on the paper are still laid out and the rest
+// land far off it, without the positions wrapping round.
+TEST_F(ReportLayout, ManyHugeColumnsKeepTheirPositionsInRange)
+{
+    for (const char *width : {"<1e999", "<-1e999"}) {
+        QStringList formats, cells;
+        for (int i = 0; i < 400; ++i) {
+            formats << QString::fromLatin1(width);
+            cells << QStringLiteral("c%1").arg(i);
+        }
+        report->SetTableFormat(formats.join(QLatin1Char('|')));
+        BeginPlain();
+        report->PrintTableLine(cells.join(QLatin1Char('|')));
+        const std::vector<TextRun> runs = Texts(1);
+        ASSERT_EQ(runs.size(), 400u) << width;
+        EXPECT_EQ(runs[0].x, ML()) << width;
+        for (std::size_t i = 1; i < runs.size(); ++i) {
+            if (width[1] == '-')
+                EXPECT_LE(runs[i].x, runs[i - 1].x) << i;
+            else
+                EXPECT_GE(runs[i].x, runs[i - 1].x) << i;
+        }
+        report->EndDoc();
+    }
+}
+
 TEST_F(ReportLayout, EmptyTableFormatOnlyAdvances)
 {
     BeginPlain();
