@@ -16,6 +16,7 @@
 #include "platform/spinedit.h"
 #include "platform/updown.h"
 #include "support/fonttestdata.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 #include "report/qvreport.h"
 #include "report/qvrptp_preview.h"
@@ -46,100 +47,7 @@
 
 namespace {
 
-struct Message
-{
-    QString text;
-    TMessageKind kind;
-};
-
-class MainWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetMessageHook([this](const QString &msg, TMessageKind kind) {
-            messages.push_back({msg, kind});
-            return 1;
-        });
-        // An error reaching the standard error display is recorded, never shown.
-        Application().SetExceptionHandler([this](const QString &msg) { messages.push_back({msg, mkCustom}); });
-        SetFileBrowserLauncher([this](const QString &dir) {
-            launched.append(dir);
-            return true;
-        });
-        TVirtualPrinter a;
-        a.Name = QStringLiteral("Virtual A");
-        TPrinter::instance().UseVirtualPrinters({a});
-        fontDir = sandbox.file(QStringLiteral("fonts-src"));
-        QDir().mkpath(fontDir);
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
-        Application().SetExceptionHandler({});
-        SetFileBrowserLauncher({});
-        TPrinter::instance().UseSystemPrinters();
-    }
-
-    TFormZelvar &open()
-    {
-        form = std::make_unique<TFormZelvar>();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        return *form;
-    }
-
-    // Ends the run as the user does: close, then the window is destroyed.
-    void closeAndDestroy()
-    {
-        form->close();
-        form.reset();
-    }
-
-    // Puts files into the browsed directory and shows it.
-    void browse(const QString &dir)
-    {
-        form->DirectoryListBox1->SetDirectory(dir);
-    }
-
-    void clickFile(const QString &name)
-    {
-        auto *list = form->FileListBox1;
-        const auto items = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        const QRect r = list->visualItemRect(items.first());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
-    QString copySystemFont(const QString &file, const QString &as)
-    {
-        return CopyFontInto(sandbox, file, QStringLiteral("fonts-src/") + as);
-    }
-
-    QString uninstalledFont(const QString &as)
-    {
-        return CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/") + as,
-                            QStringLiteral("Zelvar Test"));
-    }
-
-    QStringList errors() const
-    {
-        QStringList out;
-        for (const auto &m : messages)
-            if (m.kind == mkError)
-                out << m.text;
-        return out;
-    }
-
-    TestSandbox sandbox;
-    QString fontDir;
-    std::vector<Message> messages;
-    QStringList launched;
-    std::unique_ptr<TFormZelvar> form;
-};
+using MainWindow = MainWindowFixture;
 
 } // namespace
 
@@ -167,7 +75,7 @@ TEST_F(MainWindow, FreshStartShowsTheBrowserDefaultLinesAndNoFont)
     // The single character stands right behind "ANSI character:".
     EXPECT_EQ(w.LabelChar->x(), w.LabelANSIchar->x() + w.LabelANSIchar->width());
     EXPECT_FALSE(w.TextChanged());
-    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(MainWindow, FileListShowsFontFilesCaseBlindOnly)
@@ -194,7 +102,7 @@ TEST_F(MainWindow, SelectingAFontFileShowsItsFamily)
     auto &w = open();
     browse(fontDir);
     clickFile(QStringLiteral("zt.ttf"));
-    EXPECT_TRUE(errors().isEmpty()) << errors().join('|').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
     EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
     EXPECT_TRUE(w.SpeedButtonInstall->isEnabled());
@@ -229,7 +137,7 @@ TEST_F(MainWindow, AFileThatIsNoFontResetsTheDisplay)
     clickFile(QStringLiteral("a.ttf"));
     ASSERT_EQ(w.LabelFontName->text(), "Zelvar Test");
     clickFile(QStringLiteral("b.ttf"));
-    EXPECT_EQ(errors(), QStringList{"Error loading font!"});
+    EXPECT_EQ(errors, QStringList{"Error loading font!"});
     EXPECT_TRUE(w.LabelFontName->text().isEmpty());
     EXPECT_EQ(w.Memo1->font().family(), "Arial");
     EXPECT_TRUE(w.Memo1->font().bold());
@@ -252,7 +160,7 @@ TEST_F(MainWindow, RepeatedClicksFollowTheListsNotifications)
     clickFile(QStringLiteral("b.ttf"));
     EXPECT_EQ(w.LastFileIndex(), 0);
     clickFile(QStringLiteral("b.ttf"));
-    EXPECT_EQ(errors().size(), 2);
+    EXPECT_EQ(errors.size(), 2);
 }
 
 TEST_F(MainWindow, ChangingTheDirectoryForgetsTheLastEntry)
@@ -267,7 +175,7 @@ TEST_F(MainWindow, ChangingTheDirectoryForgetsTheLastEntry)
     browse(sandbox.file(QStringLiteral("other")));
     EXPECT_EQ(w.LastFileIndex(), -1);
     clickFile(QStringLiteral("b.ttf"));
-    EXPECT_EQ(errors().size(), 3);
+    EXPECT_EQ(errors.size(), 3);
 }
 
 TEST_F(MainWindow, SwitchingSourcesClearsBothSelections)
@@ -532,7 +440,7 @@ TEST_F(MainWindow, MissingStoredDirectoryFallsBackToTheProgramsDirectory)
     sandbox.write("bin/Zelvar.ini", "[options]\ndir=/no/such/dir\n");
     auto &w = open();
     EXPECT_EQ(w.DirectoryListBox1->Directory(), QDir::cleanPath(sandbox.exeDir()));
-    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(MainWindow, UnwritableSettingsReportAnError)
@@ -540,10 +448,10 @@ TEST_F(MainWindow, UnwritableSettingsReportAnError)
     // A directory where the settings file should be: no write can replace it.
     QDir().mkpath(sandbox.exeDir() + "Zelvar.ini");
     auto &w = open();
-    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(w.Memo1->document()->blockCount(), 3);
     closeAndDestroy();
-    EXPECT_EQ(errors(), QStringList{"Error writing .INI file"});
+    EXPECT_EQ(errors, QStringList{"Error writing .INI file"});
     EXPECT_TRUE(QFileInfo(sandbox.exeDir() + "Zelvar.ini").isDir());
 }
 
@@ -587,13 +495,12 @@ TEST_F(MainWindow, InstallCopiesTheFileAndRecordsTheFamily)
     EXPECT_EQ(w.LabelFontInstalled->text(), "(already installed)");
     EXPECT_FALSE(w.ListBoxInstalledFonts->findItems("Zelvar Test", Qt::MatchExactly).isEmpty());
     EXPECT_TRUE(FontLoader->InstalledFonts().contains("Zelvar Test"));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, mkInformation);
-    EXPECT_EQ(messages[0].text, "Font Zelvar Test\nsuccessfully installed!");
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(infos, QStringList{"Font Zelvar Test\nsuccessfully installed!"});
     EXPECT_TRUE(w.FontInstalled());
 
     w.SpeedButtonInstall->click();
-    EXPECT_EQ(errors(), QStringList{LoadStr(2015)});
+    EXPECT_EQ(errors, QStringList{LoadStr(2015)});
 
     closeAndDestroy();
     EXPECT_EQ(launched, QStringList{sandbox.file("data/fonts")});
@@ -611,20 +518,20 @@ TEST_F(MainWindow, InstallFailures)
     // Another file of the same name blocks it.
     sandbox.write("data/fonts/zt.ttf", "someone else's");
     w.SpeedButtonInstall->click();
-    EXPECT_EQ(errors().value(0), LoadStr(2015));
+    EXPECT_EQ(errors.value(0), LoadStr(2015));
     EXPECT_EQ(iniText(sandbox.file("data/fonts/zt.ttf")), "someone else's");
     QFile::remove(sandbox.file("data/fonts/zt.ttf"));
 
     // A missing font directory.
     QDir(sandbox.file("data/fonts")).removeRecursively();
     w.SpeedButtonInstall->click();
-    EXPECT_EQ(errors().value(1), LoadStr(2016));
+    EXPECT_EQ(errors.value(1), LoadStr(2016));
     QDir().mkpath(sandbox.file("data/fonts"));
 
     // A source that is gone: the copy fails and nothing changes.
     QFile::remove(file);
     w.SpeedButtonInstall->click();
-    EXPECT_EQ(errors().value(2), LoadStr(2017));
+    EXPECT_EQ(errors.value(2), LoadStr(2017));
     EXPECT_FALSE(QFileInfo::exists(sandbox.file("data/fonts/zt.ttf")));
     EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
     EXPECT_FALSE(w.FontInstalled());
@@ -734,7 +641,7 @@ TEST_F(PrintJob, NoPrinterDisablesBothButtonsForTheRun)
         GTEST_SKIP() << "DejaVu Sans is not installed";
     auto &w = open();
     EXPECT_EQ(w.Report(), nullptr);
-    EXPECT_EQ(errors(), QStringList{"No printer installed!"});
+    EXPECT_EQ(errors, QStringList{"No printer installed!"});
     EXPECT_FALSE(w.SpeedButtonDrucken->isEnabled());
     EXPECT_FALSE(w.SpeedButtonDruckerAusw->isEnabled());
     browse(fontDir);
@@ -791,7 +698,7 @@ TEST_F(PrintJob, SampleSheetGoesThroughThePreview)
     EXPECT_EQ(texts.mid(2), (QStringList{"one", "three"}));
     EXPECT_TRUE(allBold);
     EXPECT_EQ(family, "DejaVu Sans");
-    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PrintJob, LongSampleBreaksIntoPagesOnThePdfPrinter)

@@ -16,6 +16,7 @@
 #include "report/qvreport.h"
 #include "report/qvrptp_preview.h"
 #include "support/fonttestdata.h"
+#include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 #include "util/inifile.h"
 
@@ -192,71 +193,11 @@ void doubleClick(QWidget *widget, QPoint pos)
 
 const QString TestFamily = QStringLiteral("Zelvar Test");
 
-class Faults : public ::testing::Test
+class Faults : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetMessageHook([this](const QString &msg, TMessageKind kind) {
-            if (kind == mkError)
-                errors << msg;
-            else
-                infos << msg;
-            return 1;
-        });
-        Application().SetExceptionHandler([this](const QString &msg) { exceptions << msg; });
-        SetFileBrowserLauncher([](const QString &) { return true; });
-        TVirtualPrinter a;
-        a.Name = QStringLiteral("Virtual A");
-        TPrinter::instance().UseVirtualPrinters({a});
-        fontDir = sandbox.file(QStringLiteral("fonts-src"));
-        QDir().mkpath(fontDir);
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        SetMessageHook({});
-        Application().SetExceptionHandler({});
-        SetFileBrowserLauncher({});
-        TPrinter::instance().SetPdfOutputFile(QString());
-        TPrinter::instance().UseSystemPrinters();
-    }
-
-    TFormZelvar &open()
-    {
-        form = std::make_unique<TFormZelvar>();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        return *form;
-    }
-
-    void closeAndDestroy()
-    {
-        form->close();
-        form.reset();
-    }
-
-    void browse(const QString &dir) { form->DirectoryListBox1->SetDirectory(dir); }
-
-    // A click on a file list entry, as the user makes it.
-    void clickFile(const QString &name)
-    {
-        auto *list = form->FileListBox1;
-        const auto items = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        list->scrollToItem(items.first());
-        const QRect r = list->visualItemRect(items.first());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
     // A font file of a family that is surely not installed, in the browsed directory.
-    QString testFont(const QString &name)
-    {
-        return CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/") + name,
-                            TestFamily);
-    }
+    QString testFont(const QString &name) { return uninstalledFont(name); }
 
     // The user's own touches: a typed line, bold, 20 points.
     void makeUserState(TFormZelvar &w)
@@ -271,13 +212,6 @@ protected:
 
     QString iniFile() const { return sandbox.exeDir() + QStringLiteral("Zelvar.ini"); }
     QString tempFot() const { return FontLoader->TempFotPath(); }
-
-    TestSandbox sandbox;
-    QString fontDir;
-    QStringList errors;
-    QStringList infos;
-    QStringList exceptions;
-    std::unique_ptr<TFormZelvar> form;
 };
 
 } // namespace

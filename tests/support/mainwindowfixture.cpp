@@ -1,0 +1,85 @@
+#include "support/mainwindowfixture.h"
+
+#include "app/zelvar_w1.h"
+#include "dialogs/qvdialog.h"
+#include "platform/application.h"
+#include "platform/filectrls.h"
+#include "platform/printer.h"
+#include "platform/shell.h"
+#include "support/fonttestdata.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+MainWindowFixture::MainWindowFixture() = default;
+MainWindowFixture::~MainWindowFixture() = default;
+
+void MainWindowFixture::SetUp()
+{
+    SetMessageHook([this](const QString &msg, TMessageKind kind) {
+        (kind == mkError ? errors : infos) << msg;
+        return 1;
+    });
+    Application().SetExceptionHandler([this](const QString &msg) { exceptions << msg; });
+    SetFileBrowserLauncher([this](const QString &dir) {
+        launched << dir;
+        return true;
+    });
+    TVirtualPrinter a;
+    a.Name = QStringLiteral("Virtual A");
+    TPrinter::instance().UseVirtualPrinters({a});
+    fontDir = sandbox.file(QStringLiteral("fonts-src"));
+    QDir().mkpath(fontDir);
+}
+
+void MainWindowFixture::TearDown()
+{
+    form.reset();
+    SetMessageHook({});
+    Application().SetExceptionHandler({});
+    SetFileBrowserLauncher({});
+    TPrinter::instance().SetPdfOutputFile(QString());
+    TPrinter::instance().UseSystemPrinters();
+}
+
+TFormZelvar &MainWindowFixture::open()
+{
+    form = std::make_unique<TFormZelvar>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return *form;
+}
+
+void MainWindowFixture::closeAndDestroy()
+{
+    form->close();
+    form.reset();
+}
+
+void MainWindowFixture::browse(const QString &dir)
+{
+    form->DirectoryListBox1->SetDirectory(dir);
+}
+
+void MainWindowFixture::clickFile(const QString &name)
+{
+    auto *list = form->FileListBox1;
+    const auto items = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name.toStdString();
+    list->scrollToItem(items.first());
+    const QRect r = list->visualItemRect(items.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+QString MainWindowFixture::copySystemFont(const QString &file, const QString &as)
+{
+    return CopyFontInto(sandbox, file, QStringLiteral("fonts-src/") + as);
+}
+
+QString MainWindowFixture::uninstalledFont(const QString &as)
+{
+    return CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/") + as,
+                        QStringLiteral("Zelvar Test"));
+}
