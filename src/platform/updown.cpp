@@ -108,7 +108,9 @@ void TUpDown::ArrowClick(TUDBtnType button)
 
 bool TUpDown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == buddy_ && arrowKeys_ && event->type() == QEvent::KeyPress) {
+    // The event type first: while the buddy is being destroyed it still
+    // sends events, and it must not be compared as a line edit then.
+    if (event->type() == QEvent::KeyPress && arrowKeys_ && watched == buddy_) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
             ArrowClick(key->key() == Qt::Key_Up ? btNext : btPrev);
