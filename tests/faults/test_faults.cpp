@@ -701,7 +701,13 @@ TEST_F(Faults, AThousandFontsLoadedAndRemovedInTurnLeaveNothingBehind)
     ::malloc_trim(0);
     const long grown = residentBytes() - warm;
     RecordProperty("resident_growth_bytes", std::to_string(grown));
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(grown, 8L << 20) << "resident memory grew by " << grown << " bytes";
+#else
+    // AddressSanitizer keeps freed memory in quarantine, so resident memory
+    // says nothing here; LeakSanitizer checks for leaks at the end instead.
+    (void)grown;
+#endif
 }
 
 // ---- what the labels show -----------------------------------------------------------------------
