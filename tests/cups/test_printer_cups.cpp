@@ -281,28 +281,6 @@ bool InOrder(const QString &text, const QStringList &lines, QString *missing)
     return true;
 }
 
-// Runs action on the next modal dialog once it is up; a dialog the action
-// leaves open is then ended, so that a fault fails the test instead of blocking it.
-void OnModal(std::function<void(QDialog *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(dialog);
-        QPointer<QDialog> guard(dialog);
-        QTimer::singleShot(0, [guard] {
-            if (guard && guard->isVisible())
-                guard->done(-1);
-        });
-    });
-    timer->start();
-}
-
 // The sheet's first line.
 QString Heading()
 {

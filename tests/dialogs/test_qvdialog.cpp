@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,29 +100,6 @@ void ShowActive(QWidget *form)
     form->show();
     form->activateWindow();
     (void)QTest::qWaitForWindowActive(form);
-}
-
-// Runs action on the modal dialog once it is up. A dialog the action leaves
-// open is then ended with -1, so that a fault fails the test instead of
-// blocking it.
-void OnModal(std::function<void(QDialog *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(dialog);
-        QPointer<QDialog> guard(dialog);
-        QTimer::singleShot(0, [guard] {
-            if (guard && guard->isVisible())
-                guard->done(-1);
-        });
-    });
-    timer->start();
 }
 
 QPushButton *ButtonNamed(const QWidget *dialog, const char *name)

@@ -2,10 +2,14 @@
 
 #include "platform/application.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 
 TestSandbox::TestSandbox()
 {
@@ -63,4 +67,24 @@ QString SystemFontFile(const QString &fileName)
             return it.next();
     }
     return {};
+}
+
+void OnModal(std::function<void(QDialog *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(dialog);
+        QPointer<QDialog> guard(dialog);
+        QTimer::singleShot(0, [guard] {
+            if (guard && guard->isVisible())
+                guard->done(-1);
+        });
+    });
+    timer->start();
 }

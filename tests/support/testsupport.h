@@ -4,6 +4,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
+class QDialog;
+
 // A fresh temporary directory for one test, removed at the end. It also
 // points the program's directories there: the executable's directory
 // (settings, Temp.FOT, help) and the user's data and config directories
@@ -33,3 +37,8 @@ private:
 
 // Path of a font file the setup installs (DejaVu, Liberation); empty when missing.
 QString SystemFontFile(const QString &fileName);
+
+// Runs action on the next modal dialog once it is up. A dialog the action
+// leaves open is then ended with -1, so that a fault fails the test instead
+// of blocking it.
+void OnModal(std::function<void(QDialog *)> action);
