@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringBuilder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -65,7 +66,7 @@ struct Line
 struct Section
 {
     std::vector<Line> lines;      // the header line first (none for the lines before any section)
-    QHash<QString, size_t> keys;  // folded key name -> index in lines (first occurrence)
+    QHash<QString, size_t> keys;  // folded key name -> 1 + index in lines (first occurrence)
 };
 
 // One parsed settings file.
@@ -74,12 +75,39 @@ struct Document
     std::vector<Section> sections;       // sections[0]: the lines before the first header
     QHash<QString, size_t> sectionIndex; // folded name -> first section of that name
     bool crlf = false;
+    // The section found last, by the name as the caller spelled it: a batch
+    // of calls names the same section again and again.
+    bool hasLast = false;
+    QString lastName;
+    size_t lastIndex = 0;
 
     Document() { sections.emplace_back(); }
 };
 
+// The lookup form of a section or key name: blanks around it dropped, case folded.
 QString Fold(const QString &name)
 {
+    // Most names are ASCII without blanks around them: fold those in one pass.
+    const qsizetype n = name.size();
+    const QChar *p = name.constData(); // utf16() would copy a literal
+    if (n > 0 && p[0] > u' ' && p[n - 1] > u' ') {
+        bool ascii = true;
+        bool upper = false;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t c = p[i].unicode();
+            ascii = c < 0x80;
+            upper = upper || (c >= u'A' && c <= u'Z');
+        }
+        if (ascii) {
+            if (!upper)
+                return name;
+            QString folded(name);
+            for (QChar &c : folded)
+                if (c >= u'A' && c <= u'Z')
+                    c = QChar(c.unicode() + (u'a' - u'A'));
+            return folded;
+        }
+    }
     return name.trimmed().toCaseFolded();
 }
 
@@ -114,9 +142,9 @@ void AddLine(Document &doc, QByteArray raw)
     Section &sec = doc.sections.back();
     const bool isKey = raw.contains('=');
     if (isKey) {
-        const QString key = KeyOf(raw);
-        if (!sec.keys.contains(key))
-            sec.keys.insert(key, sec.lines.size());
+        size_t &slot = sec.keys[KeyOf(raw)];
+        if (slot == 0)
+            slot = sec.lines.size() + 1;
     }
     sec.lines.push_back({std::move(raw), isKey});
 }
@@ -169,35 +197,47 @@ bool IsBlank(const QByteArray &raw)
     return true;
 }
 
+constexpr size_t NoSection = size_t(-1);
+
+// The first section of that name, or NoSection.
+size_t FindSection(Document &doc, const QString &section)
+{
+    if (doc.hasLast && section == doc.lastName)
+        return doc.lastIndex;
+    auto it = doc.sectionIndex.constFind(Fold(section));
+    if (it == doc.sectionIndex.constEnd())
+        return NoSection;
+    doc.hasLast = true;
+    doc.lastName = section;
+    doc.lastIndex = it.value();
+    return doc.lastIndex;
+}
+
 void SetValue(Document &doc, const QString &section, const QString &key, const QString &value)
 {
-    const QString folded = Fold(section);
-    size_t si;
-    auto it = doc.sectionIndex.constFind(folded);
-    if (it == doc.sectionIndex.constEnd()) {
+    size_t si = FindSection(doc, section);
+    if (si == NoSection) {
         doc.sections.emplace_back();
         doc.sections.back().lines.push_back({'[' + section.toUtf8() + ']', false});
         si = doc.sections.size() - 1;
-        doc.sectionIndex.insert(folded, si);
-    } else {
-        si = it.value();
+        doc.sectionIndex.insert(Fold(section), si);
     }
     Section &sec = doc.sections[si];
-    const QString fkey = Fold(key);
-    const QByteArray encoded = value.toUtf8();
-    auto kit = sec.keys.constFind(fkey);
-    if (kit != sec.keys.constEnd()) {
+    size_t &slot = sec.keys[Fold(key)];
+    if (slot != 0) {
         // Keep the key as the file spells it; replace the value.
-        Line &line = sec.lines[kit.value()];
-        line.raw = line.raw.left(line.raw.indexOf('=') + 1) + encoded;
+        Line &line = sec.lines[slot - 1];
+        line.raw.truncate(line.raw.indexOf('=') + 1);
+        line.raw.append(value.toUtf8());
         return;
     }
     // A new key goes after the section's last line that is not blank.
     size_t pos = sec.lines.size();
     while (pos > 1 && IsBlank(sec.lines[pos - 1].raw))
         --pos;
-    sec.lines.insert(sec.lines.begin() + qsizetype(pos), Line{key.toUtf8() + '=' + encoded, true});
-    sec.keys.insert(fkey, pos); // only blank lines follow, so no other index moves
+    QByteArray raw = QString(key % QLatin1Char('=') % value).toUtf8();
+    sec.lines.insert(sec.lines.begin() + qsizetype(pos), Line{std::move(raw), true});
+    slot = pos + 1; // only blank lines follow, so no other index moves
 }
 
 struct PendingWrite
@@ -230,8 +270,14 @@ QString NormalPath(const QString &fileName)
 {
     // Resolved once per name: every call of a batch passes the same name.
     static QHash<QString, QString> known;
-    if (auto it = known.constFind(fileName); it != known.constEnd())
-        return it.value();
+    static QString lastName, lastNormal;
+    if (!lastName.isEmpty() && fileName == lastName)
+        return lastNormal;
+    if (auto it = known.constFind(fileName); it != known.constEnd()) {
+        lastName = fileName;
+        lastNormal = it.value();
+        return lastNormal;
+    }
     QString path = fileName;
     if (!path.contains(QLatin1Char('/'))) {
         const QString win = GetWindowsDir();
@@ -249,9 +295,16 @@ QString NormalPath(const QString &fileName)
 
 Entry &EntryFor(const QString &path)
 {
+    // Entries live as long as the program, so the last one found can be kept.
+    static QString lastPath;
+    static Entry *last = nullptr;
+    if (last && path == lastPath)
+        return *last;
     auto &slot = Cache()[path];
     if (!slot)
         slot = std::make_unique<Entry>();
+    lastPath = path;
+    last = slot.get();
     return *slot;
 }
 
@@ -386,11 +439,14 @@ bool WriteOut(Entry &e, const QString &path)
     if (!OpenTemp(e, WriteTarget(path)))
         return false;
     struct stat st;
-    const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const bool replacing = ::stat(target.constData(), &st) == 0;
+    const mode_t mode = replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = WriteFully(e.tempFd, Serialize(e.doc));
     ok = ok && ::fchmod(e.tempFd, mode) == 0;
-    ok = ok && ::fsync(e.tempFd) == 0;
-    ok = ok && ::close(e.tempFd) == 0;
+    // The new content must be on disk before it takes the place of the old,
+    // or a crash could leave neither. A new file has nothing to lose.
+    ok = ok && (!replacing || ::fsync(e.tempFd) == 0);
+    ok = ::close(e.tempFd) == 0 && ok;
     e.tempFd = -1;
     ok = ok && ::rename(e.tempPath.constData(), target.constData()) == 0;
     if (!ok) {
@@ -398,12 +454,14 @@ bool WriteOut(Entry &e, const QString &path)
         return false;
     }
     e.tempPath.clear();
-    // Make the rename itself durable.
-    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (replacing) {
+        // Make the rename itself durable.
+        const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+        const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
     }
     e.stamp = StampOfPath(QFile::encodeName(path));
     return true;
@@ -412,7 +470,10 @@ bool WriteOut(Entry &e, const QString &path)
 bool Storable(const QString &section, const QString &key, const QString &value)
 {
     auto hasBreak = [](const QString &s) {
-        return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+        for (const QChar c : s)
+            if (c == u'\n' || c == u'\r')
+                return true;
+        return false;
     };
     if (hasBreak(section) || hasBreak(key) || hasBreak(value))
         return false;
@@ -456,15 +517,16 @@ QString GetPrivateProfileString(const QString &section, const QString &key, cons
     const QString path = NormalPath(fileName);
     Entry &e = EntryFor(path);
     Refresh(e, path);
-    auto sit = e.doc.sectionIndex.constFind(Fold(section));
-    if (sit == e.doc.sectionIndex.constEnd())
+    const size_t si = FindSection(e.doc, section);
+    if (si == NoSection)
         return cut(def);
-    const Section &sec = e.doc.sections[sit.value()];
+    const Section &sec = e.doc.sections[si];
     auto kit = sec.keys.constFind(Fold(key));
     if (kit == sec.keys.constEnd())
         return cut(def);
-    const QByteArray &raw = sec.lines[kit.value()].raw;
-    return cut(QString::fromUtf8(raw.mid(raw.indexOf('=') + 1)));
+    const QByteArray &raw = sec.lines[kit.value() - 1].raw;
+    const qsizetype start = raw.indexOf('=') + 1;
+    return cut(QString::fromUtf8(raw.constData() + start, raw.size() - start));
 }
 
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,

@@ -12,8 +12,9 @@
 // one parse. Inside a TProfileBatch the disk is looked at once, at the first
 // call, and again when the file is written (changes made elsewhere meanwhile
 // are kept then). Every write replaces the file atomically (temporary file in the
-// same directory, flushed to disk, then renamed), so a failed write leaves
-// the previous file as it was.
+// same directory, renamed over the file; flushed to disk first when it
+// replaces an existing file), so a failed write or a crash leaves the previous
+// file as it was.
 
 // The value of key in section, cut to bufferSize - 1 characters, or def
 // (cut the same way) when the file, the section or the key is missing.

@@ -113,6 +113,49 @@ bool WriteAll(int fd, const char *data, std::size_t n, std::size_t &written)
     return true;
 }
 
+// Copies one block at a time from one file to another: inside the kernel
+// where the file systems allow it, else through a buffer of ours.
+class BlockCopier
+{
+public:
+    BlockCopier(int in, int out) : in_(in), out_(out) {}
+
+    // The bytes copied, 0 at the end of the source, -1 on failure.
+    ssize_t Next()
+    {
+        for (;;) {
+            if (inKernel_) {
+                const ssize_t n = ::copy_file_range(in_, nullptr, out_, nullptr, BlockSize, 0);
+                if (n >= 0) {
+                    started_ = true;
+                    return n;
+                }
+                if (errno == EINTR)
+                    continue;
+                if (started_ || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+                    return -1;
+                inKernel_ = false; // not between these two files
+            }
+            if (!buffer_)
+                buffer_ = std::make_unique<char[]>(BlockSize);
+            const ssize_t n = ::read(in_, buffer_.get(), BlockSize);
+            if (n < 0 && errno == EINTR)
+                continue;
+            std::size_t written = 0;
+            if (n < 0 || !WriteAll(out_, buffer_.get(), std::size_t(n), written))
+                return -1;
+            return n;
+        }
+    }
+
+private:
+    int in_;
+    int out_;
+    bool inKernel_ = true;
+    bool started_ = false;
+    std::unique_ptr<char[]> buffer_;
+};
+
 mode_t NewFileMode()
 {
     const mode_t m = ::umask(022);
@@ -167,7 +210,8 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
 
     // An existing target must be one this process may write, as rewriting it in place would need.
     struct stat tst;
-    if (::lstat(target.constData(), &tst) == 0) {
+    const bool replacing = ::lstat(target.constData(), &tst) == 0;
+    if (replacing) {
         if (mode == TCopyMode::cmNoReplace)
             return false;
         const int probe = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -186,18 +230,11 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
 
     bool result = true;
     {
-        const auto buffer = std::make_unique<char[]>(BlockSize);
+        BlockCopier copier(in.fd, out.fd);
         std::int64_t copied = 0;
         for (;;) {
-            ssize_t n = ::read(in.fd, buffer.get(), BlockSize);
-            if (n < 0 && errno == EINTR)
-                continue;
+            const ssize_t n = copier.Next();
             if (n < 0) {
-                result = false;
-                break;
-            }
-            std::size_t w = 0;
-            if (!WriteAll(out.fd, buffer.get(), std::size_t(n), w)) {
                 result = false;
                 break;
             }
@@ -213,7 +250,9 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
     if (result) {
         const timespec times[2] = {{0, UTIME_NOW}, lastWrite};
         ::futimens(out.fd, times); // a date that cannot be set is no failure
-        if (::fchmod(out.fd, NewFileMode()) != 0 || ::fsync(out.fd) != 0)
+        // Data that replace an existing file go to disk before the rename, or
+        // a crash could leave neither; a new file has nothing to lose.
+        if (::fchmod(out.fd, NewFileMode()) != 0 || (replacing && ::fsync(out.fd) != 0))
             result = false;
     }
     if (!out.Close())
@@ -224,10 +263,12 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
         ::unlink(temp.constData());
         return false;
     }
-    const int dfd = ::open(QFile::encodeName(ti.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (replacing) {
+        const int dfd = ::open(QFile::encodeName(ti.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
     }
     return true;
 }

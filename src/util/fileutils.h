@@ -25,7 +25,8 @@ enum class TCopyMode { cmReplace, cmNoReplace };
 // Copies Source to Target in blocks of 32768 bytes, keeping the source's
 // last-write time, and shows the progress on Progress when it is a TGauge
 // or a TProgressBar. The data go to a temporary file beside Target that
-// replaces Target only when the copy is complete and on disk; after any
+// takes its place only when the copy is complete (and on disk, when it
+// replaces an existing Target); after any
 // failure Target is as it was and no temporary file is left. Source and
 // Target naming the same file (letter case aside, or the same device and
 // inode) give false at once, and so does an existing Target that this process

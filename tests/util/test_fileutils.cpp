@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +208,30 @@ const ProgressCase progressCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, CopyProgressTest, ::testing::ValuesIn(progressCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Between two file systems the kernel does not copy for us; the copy goes
+// through our own buffer, block by block all the same.
+TEST_F(CopyTest, CopyFromAnotherFileSystemKeepsDataAndProgress)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/zelvar-test-XXXXXX"));
+    struct stat a, b;
+    if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &a) != 0
+        || ::stat(QFile::encodeName(box.file(QStringLiteral("dst"))).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const QByteArray data = Pattern(98304);
+    const QString source = other.filePath(QStringLiteral("Font.ttf"));
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(data), data.size());
+    f.close();
+    TGauge gauge;
+    std::vector<int> shown;
+    QObject::connect(&gauge, &TGauge::ProgressChanged, [&](std::int32_t p) { shown.push_back(p); });
+    ASSERT_TRUE(CopyFileProgress(source, dst, &gauge, TCopyMode::cmNoReplace));
+    EXPECT_EQ(ReadBytes(dst), data);
+    EXPECT_EQ(shown, std::vector<int>({33, 67, 100}));
+    EXPECT_EQ(TargetDir(), QStringList({QStringLiteral("Font.ttf")}));
+}
 
 TEST_F(CopyTest, CopyKeepsTheDateAndReplacesAnOlderTarget)
 {
