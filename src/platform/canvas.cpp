@@ -5,9 +5,16 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 TFont::TFont() : name_(QStringLiteral("MS Sans Serif")) {}
 
@@ -38,10 +45,84 @@ QFont TFont::ToQFont() const
     return f;
 }
 
+namespace {
+
+// The metrics of the font measured last and the widths of single characters
+// found in it so far: a report measures thousands of texts in one font.
+struct MeasureCache
+{
+    bool valid = false;
+    unsigned generation = 0;
+    TFont font;
+    std::optional<QFontMetrics> metrics;
+    std::optional<QFontMetricsF> exact;
+    // Widths of single characters: the first ones in a table, the rest in a map.
+    static constexpr char32_t TableSize = 0x800;
+    std::vector<double> table = std::vector<double>(TableSize, std::nan(""));
+    std::unordered_map<char32_t, double> advances;
+    // The last texts measured, newest first: fitting a line measures a
+    // start of it that was measured just before.
+    QString recent[2];
+    int recentWidth[2] = {0, 0};
+};
+
+// Counts the changes of the application's fonts, which may change what a
+// family name stands for.
+std::atomic<unsigned> fontGeneration{0};
+
+MeasureCache &CacheFor(const TFont &font)
+{
+    static const bool watching = [] {
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontGeneration; });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    thread_local MeasureCache cache;
+    const unsigned generation = fontGeneration.load();
+    if (!cache.valid || cache.generation != generation || !(cache.font == font)) {
+        const QFont qf = font.ToQFont();
+        cache.metrics.emplace(qf);
+        cache.exact.emplace(qf);
+        std::fill(cache.table.begin(), cache.table.end(), std::nan(""));
+        cache.advances.clear();
+        cache.recent[0] = cache.recent[1] = QString();
+        cache.font = font;
+        cache.generation = generation;
+        cache.valid = true;
+    }
+    return cache;
+}
+
+} // namespace
+
 QSize MeasureTextExtent(const TFont &font, const QString &text)
 {
-    const QFontMetrics fm(font.ToQFont());
-    return QSize(fm.horizontalAdvance(text), fm.height());
+    MeasureCache &cache = CacheFor(font);
+    const QFontMetrics &fm = *cache.metrics;
+    for (int i = 0; i < 2; ++i)
+        if (!cache.recent[i].isNull() && cache.recent[i] == text)
+            return QSize(cache.recentWidth[i], fm.height());
+    const int width = fm.horizontalAdvance(text);
+    cache.recent[1] = std::exchange(cache.recent[0], text);
+    cache.recentWidth[1] = std::exchange(cache.recentWidth[0], width);
+    return QSize(width, fm.height());
+}
+
+double MeasureCharAdvance(const TFont &font, char32_t character)
+{
+    MeasureCache &cache = CacheFor(font);
+    auto measure = [&] { return cache.exact->horizontalAdvance(QString::fromUcs4(&character, 1)); };
+    if (character < MeasureCache::TableSize) {
+        double &slot = cache.table[character];
+        if (std::isnan(slot))
+            slot = measure();
+        return slot;
+    }
+    auto it = cache.advances.find(character);
+    if (it == cache.advances.end())
+        it = cache.advances.emplace(character, measure()).first;
+    return it->second;
 }
 
 TCanvas::~TCanvas() = default;

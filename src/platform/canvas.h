@@ -71,6 +71,8 @@ struct TBrush
     bool operator==(const TBrush &) const = default;
 };
 
+double MeasureCharAdvance(const TFont &font, char32_t character);
+
 // A drawing surface: font, pen, brush, text and its extent, lines,
 // rectangles and stretch-drawing of a recorded page. Coordinates are the
 // surface's own pixels. Text is placed by its top-left corner; with a solid
@@ -93,6 +95,8 @@ public:
     virtual QSize TextExtent(const QString &text);
     int TextWidth(const QString &text) { return TextExtent(text).width(); }
     int TextHeight(const QString &text) { return TextExtent(text).height(); }
+    // The width of one character on its own in the current font, with its fraction.
+    double CharAdvance(char32_t character) const { return MeasureCharAdvance(font_, character); }
 
     virtual void TextOut(int x, int y, const QString &text) = 0;
 
@@ -122,6 +126,9 @@ private:
 // Measures a text in a font at the font's own resolution (the one rule every
 // surface uses, so that measuring on the recorder and drawing on the printer agree).
 QSize MeasureTextExtent(const TFont &font, const QString &text);
+// The width of one character (a code point) on its own in that font, pixels
+// with their fraction, by the same rule.
+double MeasureCharAdvance(const TFont &font, char32_t character);
 
 // A canvas that draws with a QPainter: the printer, the PDF printer, the
 // screen, an image. Without a painter it only measures (an information

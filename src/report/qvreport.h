@@ -143,6 +143,9 @@ public:
     // The page-break test: NewPage when the next line would not fit.
     void PageBreakTest();
     QString FitToWidth(const QString &text, int width, bool breakAtChars) const;
+    // Whether a start of text, found from its characters' widths, measures
+    // wider than width (and so the whole text does).
+    bool StartTooWide(const QString &text, int width) const;
     struct TSegments { QString Left, Centre, Right; };
     // True when at least one segment is not empty.
     static bool SplitSegments(const QString &text, TSegments &segments);
@@ -195,6 +198,7 @@ private:
     bool FPreviewEnabled = true;
     bool FAborted = false;
     bool FPrinting = false;
+    bool FPieceFits = false; // the next PrintText prints a wrapped piece
     TCanvas *Surface = nullptr;
     std::unique_ptr<TFont> ReportFont;
     double StartTime = 0.0;                  // days since 1899-12-30

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -239,6 +240,8 @@ void TQvReport::PrintText(const QString &text, bool advance, TReportAlignment al
     // Output outside a run is ignored: no page, no counter, no event.
     if (!FPrinting)
         return;
+    // Only the piece handed down by the wrapping below is known to fit.
+    const bool pieceFits = std::exchange(FPieceFits, false);
 
     if (text == QLatin1String("$--")) {
         PrintRule(2);
@@ -260,18 +263,26 @@ void TQvReport::PrintText(const QString &text, bool advance, TReportAlignment al
     }
 
     QString line = text;
-    int w = SafeTextWidth(Surface, line); // printer pixels
     const int areaWidth = TextAreaWidth();
+    // A single character cannot be shortened: wrapping it would print it
+    // again and again, so it is drawn once like an unwrapped line.
+    const bool wrap = (FLayout & LayoutBit(loWordWrap)) && CharacterCount(line) > 1;
+    // A long line that is to be wrapped is shown too wide by a start of it;
+    // measuring that start spares shaping the whole line. A left-aligned
+    // wrapped piece needs no width at all: cut from a start that fits, it fits.
+    int w = 0; // printer pixels
+    if (!(pieceFits && alignment == raLeft))
+        w = wrap && StartTooWide(line, areaWidth) ? areaWidth + 1 : SafeTextWidth(Surface, line);
     if (w > areaWidth) {
-        // A single character cannot be shortened: wrapping it would print it
-        // again and again, so it is drawn once like an unwrapped line.
-        if ((FLayout & LayoutBit(loWordWrap)) && CharacterCount(line) > 1) {
+        if (wrap) {
             QString rest = line;
             while (!rest.isEmpty()) {
                 const QString part = FitToWidth(rest, areaWidth, true);
                 const QString piece = TrimBlanks(part);
-                if (!piece.isEmpty())
+                if (!piece.isEmpty()) {
+                    FPieceFits = true;
                     PrintText(piece, true, alignment);
+                }
                 if (part.size() >= rest.size())
                     rest.clear();
                 else
@@ -304,11 +315,19 @@ void TQvReport::PrintLine(const QString &text)
     PrintText(text, true, raLeft);
 }
 
+bool TQvReport::StartTooWide(const QString &text, int width) const
+{
+    TCanvas *surface = Surface;
+    const qsizetype over = GuessTooWideStart(text, width, [surface](char32_t c) { return surface->CharAdvance(c); });
+    return over >= 0 && SafeTextWidth(surface, text.left(over)) > width;
+}
+
 QString TQvReport::FitToWidth(const QString &text, int width, bool breakAtChars) const
 {
     TCanvas *surface = Surface;
-    return ::FitToWidth(text, width, breakAtChars,
-                        [surface](const QString &s) { return SafeTextWidth(surface, s); });
+    return ::FitToWidth(
+        text, width, breakAtChars, [surface](const QString &s) { return SafeTextWidth(surface, s); },
+        [surface](char32_t c) { return surface->CharAdvance(c); });
 }
 
 // --- Segments and placeholders ---------------------------------------------------

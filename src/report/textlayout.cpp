@@ -171,27 +171,49 @@ int CharacterCount(const QString &text)
     return int(CharacterEnds(text).size()) - 1;
 }
 
-QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const TTextMeasure &measure)
+qsizetype GuessTooWideStart(const QString &text, int width, const TCharAdvance &advance)
 {
-    const int full = measure(text);
-    if (full <= width)
-        return text;
+    // Measured widths are rounded to whole pixels, halves up.
+    const double limit = width + 0.5;
+    double sum = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        sum += advance(pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : char32_t(text.at(i).unicode()));
+        i += pair ? 2 : 1;
+        if (sum >= limit)
+            return i;
+    }
+    return -1;
+}
 
+QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const TTextMeasure &measure,
+                   const TCharAdvance &advance)
+{
     const std::vector<qsizetype> ends = CharacterEnds(text);
     const int n = int(ends.size()) - 1;
+    auto fitsAt = [&](int k) { return measure(text.left(ends[size_t(k)])) <= width; };
 
-    // Shortening a character at a time stops at the longest start of at least
-    // one character that fits. Prefix widths grow with the prefix, so that
-    // length is found by search: known to fit up to `fits` (0: nothing known
-    // to fit), known too wide from `wide` on.
+    // The longest start of at least one character that fits is found by
+    // search: known to fit up to `fits` (0: nothing known to fit), known too
+    // wide from `wide` on (n + 1: not even the whole text known too wide).
     int fits = 0;
-    int wide = n;
-    if (n >= 2) {
-        auto fitsAt = [&](int k) { return measure(text.left(ends[size_t(k)])) <= width; };
+    int wide = n + 1;
+    int guess = 1;
+    if (advance) {
+        // The longest start whose characters' own widths add up to at most width.
+        const qsizetype over = GuessTooWideStart(text, width, advance);
+        guess = over < 0 ? n : int(std::lower_bound(ends.begin(), ends.end(), over) - ends.begin()) - 1;
+        guess = std::clamp(guess, 1, std::max(n, 1));
+    } else {
+        const int full = measure(text);
+        if (full <= width)
+            return text;
+        wide = n;
         // First guess in proportion to the widths; exact for a fixed pitch.
-        int guess = 1;
-        if (full > 0 && width > 0)
+        if (full > 0 && width > 0 && n >= 2)
             guess = int(std::clamp<long long>((long long)n * width / full, 1, n - 1));
+    }
+    if (n >= 1 && wide > 1) {
         int step = 1;
         if (fitsAt(guess)) {
             fits = guess;
@@ -224,6 +246,8 @@ QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const
                 wide = mid;
         }
     }
+    if (fits == n)
+        return text;
     const int keep = n == 0 ? 0 : std::max(fits, 1);
 
     QString result = text.left(ends[size_t(keep)]);

@@ -11,6 +11,8 @@
 
 // Width of a text in printer pixels, as the current surface measures it.
 using TTextMeasure = std::function<int(const QString &text)>;
+// The width of one character (a code point) on its own, pixels.
+using TCharAdvance = std::function<double(char32_t character)>;
 
 // Alignment of a text or a table column (values as the report stores them).
 enum class TTextAlign : unsigned char { Left = 0, Right = 1, Centre = 2 };
@@ -68,8 +70,17 @@ QString ExpandPlaceholderValues(const QString &text, const TPlaceholderValues &v
 // last blank or punctuation mark (" !,.:;?") of that start, provided the mark
 // stands after the fifth character; the mark begins the remainder.
 // The result is the one of shortening the text a character at a time, found
-// with far fewer measurements (prefix widths grow with the prefix).
-QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const TTextMeasure &measure);
+// with far fewer measurements (prefix widths grow with the prefix). With
+// advance, the widths of single characters guess where the cut lies, and two
+// measurements usually confirm it; a wrong guess costs measurements, never a
+// different result.
+// The length (UTF-16) of the shortest start of text whose characters' own
+// widths add up to more than width pixels, or -1 when the whole text does
+// not: where a measurement would most likely first show the text too wide.
+qsizetype GuessTooWideStart(const QString &text, int width, const TCharAdvance &advance);
+
+QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const TTextMeasure &measure,
+                   const TCharAdvance &advance = {});
 
 // Number of characters of text, a surrogate pair counting as one.
 int CharacterCount(const QString &text);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 // Reads what the report keeps to itself: the page being recorded and the
@@ -420,6 +421,60 @@ INSTANTIATE_TEST_SUITE_P(
                                {"alpha beta,", "gamma"}},
                       WrapCase{"NoBreakUpToPositionFive", "ab cdefghijklmn", "ab cdefg", {"ab cdefg", "hijklmn"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Long lines in a real font, wrapped with the help of single characters'
+// widths, give the pieces that measuring starts alone gives.
+TEST_F(ReportLayout, LongLinesWrapAsMeasuredStartsDo)
+{
+    const QString words[] = {"font",    "Wave",  "glyph,", "AVATAR", "office", "fi", "ff",  "T.",
+                             "iiiiii", "MMMM", "kerning;", "the",    "of",     "W", "?!", "  "};
+    std::mt19937 rng(11);
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) {
+        QString line;
+        while (line.size() < 50 + i * 20)
+            line += words[rng() % std::size(words)] + QLatin1Char(' ');
+        lines << line;
+    }
+    for (const TReportAlignment alignment : {raLeft, raCentre, raRight}) {
+        SCOPED_TRACE(int(alignment));
+        BeginPlain();
+        const int area = report->TextAreaWidth();
+        const TTextMeasure measure = [this](const QString &t) { return Width(t); };
+        QStringList expected;
+        for (const QString &line : lines) {
+            if (Width(line) <= area) {
+                expected << line;
+                continue;
+            }
+            QString rest = line;
+            while (!rest.isEmpty()) {
+                const QString part = FitToWidth(rest, area, true, measure);
+                if (!TrimBlanks(part).isEmpty())
+                    expected << TrimBlanks(part);
+                rest.remove(0, part.size());
+            }
+        }
+        QStringList printed;
+        std::vector<TextRun> runs;
+        for (const QString &line : lines)
+            report->PrintText(line, true, alignment);
+        for (int page = 1; page <= report->RecordedPageCount(); ++page)
+            for (const TextRun &run : Texts(page)) {
+                printed << run.text;
+                runs.push_back(run);
+            }
+        EXPECT_EQ(printed, expected);
+        for (const TextRun &run : runs) {
+            const int w = Width(run.text);
+            EXPECT_LE(w, area) << run.text.toStdString();
+            const int x = alignment == raLeft ? ML() : alignment == raRight ? ML() + area - w : ML() + (area - w) / 2;
+            EXPECT_EQ(run.x, x) << run.text.toStdString();
+        }
+        report->EndDoc();
+        Printer().ClearDocuments();
+    }
+}
 
 TEST_F(ReportLayout, WrappedPiecesKeepTheirAlignment)
 {

@@ -297,7 +297,8 @@ QStringList RandomTexts(int count, unsigned seed)
 
 // Compares the fast cut with the stepwise rule on many texts and widths and
 // checks that it measures less.
-void CompareOnManyTexts(const std::function<int(const QString &)> &width, int unitWidth, int textCount = 600)
+void CompareOnManyTexts(const std::function<int(const QString &)> &width, int unitWidth, int textCount = 600,
+                        const TCharAdvance &advance = {})
 {
     CountingMeasure fast{0, width}, stepwise{0, width};
     const TTextMeasure fastFn = fast.fn(), stepFn = stepwise.fn();
@@ -307,7 +308,7 @@ void CompareOnManyTexts(const std::function<int(const QString &)> &width, int un
         for (int k = 0; k < 3; ++k) {
             const int w = int(rng() % unsigned(60 * unitWidth)) - unitWidth;
             for (bool brk : {true, false}) {
-                ASSERT_EQ(FitToWidth(text, w, brk, fastFn), FitStepwise(text, w, brk, stepFn))
+                ASSERT_EQ(FitToWidth(text, w, brk, fastFn, advance), FitStepwise(text, w, brk, stepFn))
                     << "text '" << text.toStdString() << "' width " << w << " break " << brk;
                 ++compared;
             }
@@ -335,6 +336,72 @@ TEST(FitManyTexts, VariableWidthsMatchStepwiseRule)
         9);
 }
 
+// Character widths only guess the cut: right or wrong, the cut is the same.
+TEST(FitManyTexts, GuessesFromCharacterWidthsMatchStepwiseRule)
+{
+    const auto variable = [](const QString &s) {
+        int w = 0;
+        for (QChar c : s)
+            w += int((c.unicode() * 7919u) % 18u);
+        return w;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<int(const QString &)> width;
+        TCharAdvance advance;
+    } cases[] = {
+        {"exact fixed pitch", FixedPitch, [](char32_t) { return 10.0; }},
+        {"exact variable", variable, [](char32_t c) { return double((c * 7919u) % 18u); }},
+        {"too narrow", FixedPitch, [](char32_t) { return 4.0; }},
+        {"too wide", FixedPitch, [](char32_t) { return 31.0; }},
+        {"unrelated", variable, [](char32_t c) { return double((c * 31u) % 23u); }},
+        {"zero", variable, [](char32_t) { return 0.0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CompareOnManyTexts(c.width, 10, 200, c.advance);
+    }
+}
+
+TEST(FitManyTexts, RightGuessesNeedAboutTwoMeasurements)
+{
+    CountingMeasure counting{0, FixedPitch};
+    const TTextMeasure measure = counting.fn();
+    int fits = 0;
+    for (const QString &text : RandomTexts(300, 5)) {
+        for (int w : {35, 120, 333}) {
+            EXPECT_EQ(FitToWidth(text, w, true, measure, [](char32_t) { return 10.0; }),
+                      FitStepwise(text, w, true, FixedPitch));
+            ++fits;
+        }
+    }
+    EXPECT_LE(counting.calls, 2 * fits);
+}
+
+TEST(Fit, GuessTooWideStartCountsWholeCharacters)
+{
+    const TCharAdvance tenEach = [](char32_t) { return 10.0; };
+    const struct
+    {
+        const char *name;
+        QString text;
+        int width;
+        qsizetype expected;
+    } cases[] = {
+        {"all fits", QStringLiteral("abc"), 30, -1},
+        {"third too wide", QStringLiteral("abcd"), 25, 3},
+        {"nothing fits", QStringLiteral("abcd"), 0, 1},
+        {"pair counted whole", QStringLiteral("a\U0001F600b"), 15, 3},
+        {"empty", QString(), 0, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GuessTooWideStart(c.text, c.width, tenEach), c.expected) << c.name;
+    // Sums are rounded like measured widths, halves up.
+    EXPECT_EQ(GuessTooWideStart(QStringLiteral("ab"), 10, [](char32_t) { return 5.2; }), -1);
+    EXPECT_EQ(GuessTooWideStart(QStringLiteral("ab"), 10, [](char32_t) { return 5.25; }), 2);
+}
+
 TEST(FitManyTexts, ProportionalFontWithKerningMatchesStepwiseRule)
 {
     const QString file = SystemFontFile(QStringLiteral("DejaVuSans.ttf"));
@@ -347,6 +414,10 @@ TEST(FitManyTexts, ProportionalFontWithKerningMatchesStepwiseRule)
     font.setKerning(true);
     const QFontMetrics metrics(font);
     CompareOnManyTexts([metrics](const QString &s) { return metrics.horizontalAdvance(s); }, 25, 80);
+    // Single characters' widths miss the kerning between them: only a guess.
+    const QFontMetricsF exact(font);
+    CompareOnManyTexts([metrics](const QString &s) { return metrics.horizontalAdvance(s); }, 25, 80,
+                       [exact](char32_t c) { return exact.horizontalAdvance(QString::fromUcs4(&c, 1)); });
     QFontDatabase::removeApplicationFont(id);
 }
 
