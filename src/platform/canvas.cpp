@@ -72,13 +72,16 @@ std::atomic<unsigned> fontGeneration{0};
 
 MeasureCache &CacheFor(const TFont &font)
 {
+    thread_local MeasureCache cache;
     static const bool watching = [] {
-        if (qGuiApp)
+        if (qGuiApp) {
             QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontGeneration; });
+            // Metrics must not outlive the application's fonts.
+            QObject::connect(qGuiApp, &QObject::destroyed, [c = &cache] { *c = MeasureCache(); });
+        }
         return true;
     }();
     Q_UNUSED(watching);
-    thread_local MeasureCache cache;
     const unsigned generation = fontGeneration.load();
     if (!cache.valid || cache.generation != generation || !(cache.font == font)) {
         const QFont qf = font.ToQFont();
