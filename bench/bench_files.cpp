@@ -92,6 +92,31 @@ void BM_Settings(benchmark::State &state)
     }
 }
 
+// Not in the table: the same batch when the file already exists. Replacing
+// a file flushes the new content to disk before the rename, so that a crash
+// leaves the old file or the new one; a new file has nothing to lose and
+// skips that wait.
+void BM_SettingsReplacing(benchmark::State &state)
+{
+    const QString file = ScratchPath(QStringLiteral("settings/Replaced.ini"));
+    const QString line = SampleText().section(QLatin1Char('\n'), 1, 1);
+    for (auto _ : state) {
+        {
+            TIniFile ini(file);
+            ini.WriteInteger(QStringLiteral("text"), QStringLiteral("count"), SettingsLines);
+            for (int i = 0; i < SettingsLines; ++i)
+                ini.WriteString(QStringLiteral("text"), QString::number(i), line);
+            ini.UpdateFile();
+        }
+        TIniFile ini(file);
+        const int n = ini.ReadInteger(QStringLiteral("text"), QStringLiteral("count"), 0);
+        qsizetype total = 0;
+        for (int i = 0; i < n; ++i)
+            total += ini.ReadString(QStringLiteral("text"), QString::number(i), QString()).size();
+        benchmark::DoNotOptimize(total);
+    }
+}
+
 // One pass of plain file I/O over the same file: read it whole, write it whole.
 void BM_SettingsBound(benchmark::State &state)
 {
@@ -186,6 +211,7 @@ BENCHMARK(BM_Directory)->Name("directory_5000")->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_DirectoryBound)->Name("directory_5000/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_Settings)->Name("settings")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_SettingsBound)->Name("settings/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
+BENCHMARK(BM_SettingsReplacing)->Name("info/settings_replacing_the_file")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_InstallCopy)->Name("install_copy")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
 BENCHMARK(BM_InstallCopyBound)->Name("install_copy/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
 BENCHMARK(BM_InstallCopyCpFsync)->Name("info/cp_then_fsync")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
