@@ -69,12 +69,12 @@ constexpr int SettingsLines = 10000;
 
 // The sample text of 10,000 lines written and read back as the main window
 // does: one instance writes the count and every line, another reads them.
-void BM_Settings(benchmark::State &state)
+void SettingsBatch(benchmark::State &state, const QString &file, bool fresh)
 {
-    const QString file = ScratchPath(QStringLiteral("settings/Zelvar.ini"));
     const QString line = SampleText().section(QLatin1Char('\n'), 1, 1);
     for (auto _ : state) {
-        QFile::remove(file);
+        if (fresh)
+            QFile::remove(file);
         {
             TIniFile ini(file);
             ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), QStringLiteral("/usr/share/fonts"));
@@ -92,29 +92,18 @@ void BM_Settings(benchmark::State &state)
     }
 }
 
+void BM_Settings(benchmark::State &state)
+{
+    SettingsBatch(state, ScratchPath(QStringLiteral("settings/Zelvar.ini")), true);
+}
+
 // Not in the table: the same batch when the file already exists. Replacing
 // a file flushes the new content to disk before the rename, so that a crash
 // leaves the old file or the new one; a new file has nothing to lose and
 // skips that wait.
 void BM_SettingsReplacing(benchmark::State &state)
 {
-    const QString file = ScratchPath(QStringLiteral("settings/Replaced.ini"));
-    const QString line = SampleText().section(QLatin1Char('\n'), 1, 1);
-    for (auto _ : state) {
-        {
-            TIniFile ini(file);
-            ini.WriteInteger(QStringLiteral("text"), QStringLiteral("count"), SettingsLines);
-            for (int i = 0; i < SettingsLines; ++i)
-                ini.WriteString(QStringLiteral("text"), QString::number(i), line);
-            ini.UpdateFile();
-        }
-        TIniFile ini(file);
-        const int n = ini.ReadInteger(QStringLiteral("text"), QStringLiteral("count"), 0);
-        qsizetype total = 0;
-        for (int i = 0; i < n; ++i)
-            total += ini.ReadString(QStringLiteral("text"), QString::number(i), QString()).size();
-        benchmark::DoNotOptimize(total);
-    }
+    SettingsBatch(state, ScratchPath(QStringLiteral("settings/Replaced.ini")), false);
 }
 
 // One pass of plain file I/O over the same file: read it whole, write it whole.
