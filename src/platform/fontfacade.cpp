@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,72 +41,87 @@ FtLibraryPtr openFreeType()
     return FtLibraryPtr(lib);
 }
 
-// A read-only mapping of a whole regular file. Opening never waits: a pipe
-// or device that took a font file's name is no font.
-class MappedFile
+// A regular font file opened for reading. Opening never waits: a pipe or
+// device that took a font file's name is no font. FreeType reads only the
+// parts it needs, straight from the file.
+class FontFile
 {
 public:
-    explicit MappedFile(const QString &path)
+    explicit FontFile(const QString &path)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return;
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void *p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = static_cast<const unsigned char *>(p);
-                size_ = size_t(st.st_size);
-            }
-        }
-        ::close(fd);
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            size_ = quint64(st.st_size);
     }
-    ~MappedFile()
+    ~FontFile()
     {
-        if (data_)
-            ::munmap(const_cast<unsigned char *>(data_), size_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    MappedFile(const MappedFile &) = delete;
-    MappedFile &operator=(const MappedFile &) = delete;
+    FontFile(const FontFile &) = delete;
+    FontFile &operator=(const FontFile &) = delete;
 
-    const unsigned char *data() const { return data_; }
-    size_t size() const { return size_; }
+    bool ok() const { return size_ > 0; }
+    quint64 size() const { return size_; }
+
+    // count bytes at offset; false when the file has fewer.
+    bool read(quint64 offset, void *buffer, size_t count) const
+    {
+        if (offset > size_ || count > size_ - offset)
+            return false;
+        return ::pread(fd_, buffer, count, off_t(offset)) == ssize_t(count);
+    }
+
+    // Face 0 of the font; the file must outlive the face.
+    FtFacePtr openFace(FT_Library lib)
+    {
+        if (!ok())
+            return {};
+        stream_ = FT_StreamRec{};
+        stream_.size = static_cast<unsigned long>(size_);
+        stream_.descriptor.value = fd_;
+        stream_.read = [](FT_Stream s, unsigned long offset, unsigned char *buffer, unsigned long count) -> unsigned long {
+            if (count == 0) // a seek: 0 means it succeeded
+                return offset <= s->size ? 0 : 1;
+            const ssize_t n = ::pread(int(s->descriptor.value), buffer, count, off_t(offset));
+            return n < 0 ? 0 : static_cast<unsigned long>(n);
+        };
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &stream_;
+        FT_Face face = nullptr;
+        if (FT_Open_Face(lib, &args, 0, &face) != 0)
+            return {};
+        return FtFacePtr(face);
+    }
 
 private:
-    const unsigned char *data_ = nullptr;
-    size_t size_ = 0;
+    int fd_ = -1;
+    quint64 size_ = 0;
+    FT_StreamRec stream_{};
 };
-
-// Face 0 of the font in memory; the bytes must outlive the face.
-FtFacePtr openFace(FT_Library lib, const MappedFile &file)
-{
-    if (!file.data())
-        return {};
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib, file.data(), FT_Long(file.size()), 0, &face) != 0)
-        return {};
-    return FtFacePtr(face);
-}
 
 // True when every table the font's table directory lists (that of the first
 // font of a collection) lies inside the file. FreeType opens some truncated
 // files by leaving out what is missing; a cut file is no font for us.
-bool tablesInsideFile(const MappedFile &file)
+bool tablesInsideFile(const FontFile &file)
 {
-    const unsigned char *d = file.data();
-    const quint64 size = file.size();
-    const auto be32 = [d](quint64 at) { return quint64(qFromBigEndian<quint32>(d + at)); };
+    const auto be32 = [](const unsigned char *d) { return quint64(qFromBigEndian<quint32>(d)); };
+    unsigned char head[16];
     quint64 dir = 0;
-    if (size >= 16 && std::memcmp(d, "ttcf", 4) == 0)
-        dir = be32(12);
-    if (dir + 12 > size)
+    if (file.read(0, head, 16) && std::memcmp(head, "ttcf", 4) == 0)
+        dir = be32(head + 12);
+    unsigned char offsetTable[12];
+    if (!file.read(dir, offsetTable, 12))
         return false;
-    const quint64 tables = qFromBigEndian<quint16>(d + dir + 4);
-    if (dir + 12 + 16 * tables > size)
+    const quint64 tables = qFromBigEndian<quint16>(offsetTable + 4);
+    std::vector<unsigned char> records(size_t(16 * tables));
+    if (!file.read(dir + 12, records.data(), records.size()))
         return false;
     for (quint64 i = 0; i < tables; ++i) {
-        const quint64 record = dir + 12 + 16 * i;
-        if (be32(record + 8) + be32(record + 12) > size)
+        const unsigned char *record = records.data() + 16 * i;
+        if (be32(record + 8) + be32(record + 12) > file.size())
             return false;
     }
     return true;
@@ -202,8 +217,8 @@ TFontFileFacts ReadFontFileFacts(const QString &path)
     const FtLibraryPtr lib = openFreeType();
     if (!lib)
         return facts;
-    const MappedFile file(path);
-    const FtFacePtr face = openFace(lib.get(), file);
+    FontFile file(path);
+    const FtFacePtr face = file.openFace(lib.get());
     if (!face || !FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()) || !tablesInsideFile(file))
         return facts;
     const char *format = FT_Get_Font_Format(face.get());
