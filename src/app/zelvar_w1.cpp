@@ -13,6 +13,7 @@
 #include "platform/formatsettings.h"
 #include "platform/fontresources.h"
 #include "platform/paths.h"
+#include "platform/printer.h"
 #include "platform/resourceimages.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
@@ -301,11 +302,10 @@ void TFormZelvar::FormCreate()
     ListBoxInstalledFonts->setToolTip(LoadStr(2023));
     FileListBox1->setToolTip(LoadStr(2005));
     SpeedButtonExit->setToolTip(LoadStr(2025));
-    try {
-        SpeedButtonDruckerAusw->setEnabled(TPrinter::instance().Printers().size() > 1);
-    } catch (const std::exception &) {
-        SpeedButtonDruckerAusw->setEnabled(false);
-    }
+    // The printer list comes from CUPS, which can take a while: it is read in
+    // the background, and the printer choice waits for it (SetUpPrinting).
+    SpeedButtonDruckerAusw->setEnabled(false);
+    TPrinter::instance().LoadListInBackground(this, [this] { SetUpPrinting(); });
     SpeedButtonDruckerAusw->setToolTip(LoadStr(2027));
     SpeedButtonDrucken->setToolTip(LoadStr(2006));
     SpeedButtonAbout->setToolTip(LoadStr(315));
@@ -329,15 +329,29 @@ void TFormZelvar::FormCreate()
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
+    UserFontsDir(); // the font directory exists while the program runs, as on Windows
+    fontsDir_ = GetWindowsDir() + QLatin1Char('/') + FontsSubdir();
+    fontInstalled_ = false;
+    lastFileIndex_ = -1;
+}
+
+void TFormZelvar::SetUpPrinting()
+{
+    if (printingSetUp_)
+        return;
+    printingSetUp_ = true;
+    try {
+        SpeedButtonDruckerAusw->setEnabled(TPrinter::instance().Printers().size() > 1);
+    } catch (const std::exception &) {
+        SpeedButtonDruckerAusw->setEnabled(false);
+    }
+    // Without any printer the report component tells so, once, and printing
+    // stays off for the run.
     report_.reset(TQvReport::Create());
     if (!report_) {
         SpeedButtonDrucken->setEnabled(false);
         SpeedButtonDruckerAusw->setEnabled(false);
     }
-    UserFontsDir(); // the font directory exists while the program runs, as on Windows
-    fontsDir_ = GetWindowsDir() + QLatin1Char('/') + FontsSubdir();
-    fontInstalled_ = false;
-    lastFileIndex_ = -1;
 }
 
 void TFormZelvar::showEvent(QShowEvent *event)
@@ -460,6 +474,7 @@ void TFormZelvar::FileListBox1Click()
         QFont cf = LabelChar->font();
         cf.setFamily(ResolveFontFamily(name));
         LabelChar->setFont(cf);
+        SetUpPrinting(); // a choice made before the printer list came waits for it
         SpeedButtonDrucken->setEnabled(report_ != nullptr);
     } else {
         Screen().SetCursor(crDefault);
@@ -481,6 +496,7 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     LabelChar->setFont(cf);
     setAutoSizeCaption(LabelFontName, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
+    SetUpPrinting();
     SpeedButtonDrucken->setEnabled(report_ != nullptr);
     SpeedButtonUninstall->setEnabled(true);
 }

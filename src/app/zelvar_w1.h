@@ -71,7 +71,11 @@ public:
 
     // State read by tests and by the other parts of the window.
     bool TextChanged() const { return textChanged_; }
+    // The report component: null until printing is set up, and for good
+    // when there is no printer.
     TQvReport *Report() const { return report_.get(); }
+    // Whether the printer list has come and printing is set up accordingly.
+    bool PrintingSetUp() const { return printingSetUp_; }
     QString FontsDir() const { return fontsDir_; }
     bool FontInstalled() const { return fontInstalled_; }
     int LastFileIndex() const { return lastFileIndex_; }
@@ -115,6 +119,7 @@ private:
     void FormShow();
     void FormClose();
     void FormDestroy();
+    void SetUpPrinting();
     void ShowSource(bool fromFiles);
     void ResetFontDisplay();
     void ReadSettings();
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
     std::unique_ptr<TQvReport> report_;
+    bool printingSetUp_ = false;
     QString fontsDir_;
     bool fontInstalled_ = false;
     int lastFileIndex_ = -1;
