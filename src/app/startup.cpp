@@ -19,13 +19,20 @@ int RunZelvar()
     CreateFormPreview();
     RegisterHandCursor();
 
-    // The main window first, so that it is the application's main window,
-    // then the hidden About window, which reads the version it set.
+    // The main window first, so that it is the application's main window.
+    // The About window, which reads the version the main window set, is made
+    // when it is first wanted: nothing shows it before, and its fonts and
+    // picture cost start-up time.
     auto main = std::make_unique<TFormZelvar>();
     Application().AddForm(main.get());
-    auto about = std::make_unique<TFormAbout2>();
-    Application().AddForm(about.get());
-    main->SetAboutForm(about.get());
+    std::unique_ptr<TFormAbout2> about;
+    main->SetAboutForm([&about] {
+        if (!about) {
+            about = std::make_unique<TFormAbout2>();
+            Application().AddForm(about.get());
+        }
+        return about.get();
+    });
     QApplication::setWindowIcon(ProgramIcon());
 
     main->show();

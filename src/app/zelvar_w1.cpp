@@ -692,8 +692,8 @@ void TFormZelvar::SpeedButtonUninstallClick()
 
 void TFormZelvar::SpeedButtonAboutClick()
 {
-    if (aboutForm_)
-        aboutForm_->ShowModal();
+    if (TFormAbout2 *about = aboutForm_ ? aboutForm_() : nullptr)
+        about->ShowModal();
 }
 
 // ---- printing -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -104,8 +105,9 @@ public:
     void SpeedButtonDruckerAuswClick();
     void SpeedButtonAboutClick();
 
-    // The About window shown by the About button (owned by the application).
-    void SetAboutForm(TFormAbout2 *form) { aboutForm_ = form; }
+    // Where the About button gets its window (owned by the application): asked
+    // on each click, so that the window need be made only once it is wanted.
+    void SetAboutForm(std::function<TFormAbout2 *()> form) { aboutForm_ = std::move(form); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -137,7 +139,7 @@ private:
     bool fontInstalled_ = false;
     int lastFileIndex_ = -1;
     QString startDir_;
-    TFormAbout2 *aboutForm_ = nullptr;
+    std::function<TFormAbout2 *()> aboutForm_;
     bool shownOnce_ = false;
     bool closed_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/zelvar_w1.h"
 
 #include "about/qv_about2.h"
+#include "about/version.h"
 
 #include "controls/qvkompo.h"
 #include "dialogs/qvdialog.h"
@@ -468,6 +469,37 @@ TEST_F(MainWindow, PlacementIsSavedAtCloseWithoutTheAboutWindow)
     EXPECT_TRUE(placement.contains("[TFormZelvar]")) << placement.toStdString();
     EXPECT_TRUE(placement.contains("[display]"));
     EXPECT_FALSE(placement.contains("TFormAbout2"));
+}
+
+// The About button asks for its window on every click (the program makes it
+// on the first) and shows it modally, with the version the main window set.
+TEST_F(MainWindow, AboutButtonShowsItsWindowModally)
+{
+    auto &w = open();
+    std::unique_ptr<TFormAbout2> about;
+    int asked = 0;
+    w.SetAboutForm([&] {
+        ++asked;
+        if (!about)
+            about = std::make_unique<TFormAbout2>();
+        return about.get();
+    });
+    QList<QDialog *> shown;
+    for (int click = 0; click < 2; ++click) {
+        OnModal([&](QDialog *dialog) {
+            shown << dialog;
+            EXPECT_TRUE(dialog->windowTitle().endsWith(QStringLiteral(" ") + ProgramVersion))
+                << dialog->windowTitle().toStdString();
+            dialog->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        });
+        w.SpeedButtonAbout->click();
+        QCoreApplication::processEvents(); // the helper's check after the dialog
+    }
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0), about.get());
+    EXPECT_EQ(shown.at(1), about.get());
+    EXPECT_FALSE(about->isVisible());
 }
 
 // ---- installation ------------------------------------------------------------------
