@@ -14,9 +14,11 @@
 
 int RunZelvar()
 {
-    // The units' start-up steps, in their fixed order.
+    // The units' start-up steps, in their fixed order. The preview window
+    // (and its zoom cursor) is made by the first preview instead: building
+    // it, with its button pictures, cost start-up time for a window that
+    // many runs never show.
     InitRegionalDefaults();
-    CreateFormPreview();
     RegisterHandCursor();
 
     // The main window first, so that it is the application's main window.
