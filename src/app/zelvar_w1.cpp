@@ -340,18 +340,33 @@ void TFormZelvar::SetUpPrinting()
     if (printingSetUp_)
         return;
     printingSetUp_ = true;
+    QStringList printers;
+    bool listed = true;
     try {
-        SpeedButtonDruckerAusw->setEnabled(TPrinter::instance().Printers().size() > 1);
+        printers = TPrinter::instance().Printers();
     } catch (const std::exception &) {
-        SpeedButtonDruckerAusw->setEnabled(false);
+        listed = false;
     }
-    // Without any printer the report component tells so, once, and printing
-    // stays off for the run.
-    report_.reset(TQvReport::Create());
-    if (!report_) {
-        SpeedButtonDrucken->setEnabled(false);
-        SpeedButtonDruckerAusw->setEnabled(false);
+    SpeedButtonDruckerAusw->setEnabled(printers.size() > 1);
+    // Without any printer the report component tells so now, once. Else it
+    // is made when first wanted: measuring its fonts takes milliseconds.
+    if (!listed || printers.isEmpty())
+        Report();
+}
+
+TQvReport *TFormZelvar::Report()
+{
+    SetUpPrinting();
+    if (!reportMade_) {
+        reportMade_ = true;
+        report_.reset(TQvReport::Create());
+        // Without it printing stays off for the run.
+        if (!report_) {
+            SpeedButtonDrucken->setEnabled(false);
+            SpeedButtonDruckerAusw->setEnabled(false);
+        }
     }
+    return report_.get();
 }
 
 void TFormZelvar::showEvent(QShowEvent *event)
@@ -474,8 +489,8 @@ void TFormZelvar::FileListBox1Click()
         QFont cf = LabelChar->font();
         cf.setFamily(ResolveFontFamily(name));
         LabelChar->setFont(cf);
-        SetUpPrinting(); // a choice made before the printer list came waits for it
-        SpeedButtonDrucken->setEnabled(report_ != nullptr);
+        // A choice made before the printer list came waits for it.
+        SpeedButtonDrucken->setEnabled(Report() != nullptr);
     } else {
         Screen().SetCursor(crDefault);
         ShowErrorBox(LoadStr(2003));
@@ -496,8 +511,7 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     LabelChar->setFont(cf);
     setAutoSizeCaption(LabelFontName, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
-    SetUpPrinting();
-    SpeedButtonDrucken->setEnabled(report_ != nullptr);
+    SpeedButtonDrucken->setEnabled(Report() != nullptr);
     SpeedButtonUninstall->setEnabled(true);
 }
 
@@ -700,7 +714,7 @@ void TFormZelvar::SpeedButtonAboutClick()
 
 void TFormZelvar::SpeedButtonDruckenClick()
 {
-    if (!report_)
+    if (!Report())
         return;
     TQvReport &r = *report_;
     r.SetHeader(QString());
@@ -743,6 +757,6 @@ void TFormZelvar::SpeedButtonDruckenClick()
 
 void TFormZelvar::SpeedButtonDruckerAuswClick()
 {
-    if (report_)
-        report_->SelectPrinter(LoadStr(2027), LoadStr(2028));
+    if (TQvReport *report = Report())
+        report->SelectPrinter(LoadStr(2027), LoadStr(2028));
 }

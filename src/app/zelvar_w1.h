@@ -72,9 +72,9 @@ public:
 
     // State read by tests and by the other parts of the window.
     bool TextChanged() const { return textChanged_; }
-    // The report component: null until printing is set up, and for good
-    // when there is no printer.
-    TQvReport *Report() const { return report_.get(); }
+    // The report component, made when first wanted (waiting for the printer
+    // list if need be); null for good when there is no printer.
+    TQvReport *Report();
     // Whether the printer list has come and printing is set up accordingly.
     bool PrintingSetUp() const { return printingSetUp_; }
     QString FontsDir() const { return fontsDir_; }
@@ -135,6 +135,7 @@ private:
     bool textChanged_ = false;
     std::unique_ptr<TQvReport> report_;
     bool printingSetUp_ = false;
+    bool reportMade_ = false;
     QString fontsDir_;
     bool fontInstalled_ = false;
     int lastFileIndex_ = -1;

@@ -648,12 +648,15 @@ TEST_F(PrintJob, PrintingFollowsThePrinterListOnceItHasCome)
         form = std::make_unique<TFormZelvar>();
         EXPECT_FALSE(form->PrintingSetUp());
         EXPECT_FALSE(form->SpeedButtonDruckerAusw->isEnabled());
-        EXPECT_EQ(form->Report(), nullptr);
         form->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return form->PrintingSetUp(); }));
         EXPECT_EQ(form->SpeedButtonDruckerAusw->isEnabled(), row.choice);
+        // The message about no printer comes with the set-up, and only once.
+        const QStringList message = row.report ? QStringList() : QStringList{"No printer installed!"};
+        EXPECT_EQ(errors, message);
         EXPECT_EQ(form->Report() != nullptr, row.report);
-        EXPECT_EQ(errors, row.report ? QStringList() : QStringList{"No printer installed!"});
+        EXPECT_EQ(errors, message);
+        EXPECT_EQ(form->SpeedButtonDruckerAusw->isEnabled(), row.choice);
         EXPECT_FALSE(form->SpeedButtonDrucken->isEnabled()) << "no font chosen yet";
         form.reset();
     }
