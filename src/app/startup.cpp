@@ -20,6 +20,8 @@ int RunZelvar()
     // many runs never show.
     InitRegionalDefaults();
     RegisterHandCursor();
+    // Before any window exists, so that no window is told of the change.
+    QApplication::setWindowIcon(ProgramIcon());
 
     // The main window first, so that it is the application's main window.
     // The About window, which reads the version the main window set, is made
@@ -35,7 +37,6 @@ int RunZelvar()
         }
         return about.get();
     });
-    QApplication::setWindowIcon(ProgramIcon());
 
     main->show();
     const int code = QApplication::exec();

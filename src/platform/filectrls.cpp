@@ -1,7 +1,8 @@
 #include "platform/filectrls.h"
 
+#include "platform/resourceimages.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -98,9 +99,10 @@ QIcon folderIcon(const QStyle *style)
         return style->standardIcon(QStyle::SP_DirIcon);
     QIcon icon;
     for (int size : {16, 32}) {
-        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-%1.png").arg(size);
-        if (QFile::exists(file))
-            icon.addFile(file, QSize(size, size));
+        const QPixmap picture =
+            LoadPicture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-%1.png").arg(size));
+        if (!picture.isNull())
+            icon.addPixmap(picture);
     }
     return icon.isNull() ? style->standardIcon(QStyle::SP_DirIcon) : icon;
 }
