@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -303,9 +304,9 @@ void TFormZelvar::FormCreate()
     FileListBox1->setToolTip(LoadStr(2005));
     SpeedButtonExit->setToolTip(LoadStr(2025));
     // The printer list comes from CUPS, which can take a while: it is read in
-    // the background, and the printer choice waits for it (SetUpPrinting).
+    // the background once the window is up (event), and the printer choice
+    // waits for it (SetUpPrinting).
     SpeedButtonDruckerAusw->setEnabled(false);
-    TPrinter::instance().LoadListInBackground(this, [this] { SetUpPrinting(); });
     SpeedButtonDruckerAusw->setToolTip(LoadStr(2027));
     SpeedButtonDrucken->setToolTip(LoadStr(2006));
     SpeedButtonAbout->setToolTip(LoadStr(315));
@@ -527,7 +528,17 @@ void TFormZelvar::SpeedButtonExitClick()
 
 bool TFormZelvar::event(QEvent *event)
 {
-    return QWidget::event(event);
+    const bool done = QWidget::event(event);
+    // The printer list is read after the window's first painting (the timer
+    // fires once that is through): reading it, with CUPS answering, would
+    // otherwise compete with showing the window for the processor.
+    if (event->type() == QEvent::Paint && !printerListAsked_) {
+        printerListAsked_ = true;
+        QTimer::singleShot(0, this, [this] {
+            TPrinter::instance().LoadListInBackground(this, [this] { SetUpPrinting(); });
+        });
+    }
+    return done;
 }
 
 bool TFormZelvar::eventFilter(QObject *watched, QEvent *event)

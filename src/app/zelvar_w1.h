@@ -75,7 +75,8 @@ public:
     // The report component, made when first wanted (waiting for the printer
     // list if need be); null for good when there is no printer.
     TQvReport *Report();
-    // Whether the printer list has come and printing is set up accordingly.
+    // Whether the printer list has come (it is read once the window has been
+    // painted) and printing is set up accordingly.
     bool PrintingSetUp() const { return printingSetUp_; }
     QString FontsDir() const { return fontsDir_; }
     bool FontInstalled() const { return fontInstalled_; }
@@ -135,6 +136,7 @@ private:
     bool textChanged_ = false;
     std::unique_ptr<TQvReport> report_;
     bool printingSetUp_ = false;
+    bool printerListAsked_ = false;
     bool reportMade_ = false;
     QString fontsDir_;
     bool fontInstalled_ = false;
