@@ -7,6 +7,7 @@
 #include "platform/filectrls.h"
 #include "platform/fontresources.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -43,6 +44,11 @@ void FontSwitch(benchmark::State &state, const QString &font, const QString &lab
     const QString dir = SwitchDir(label, font, firstTag);
     auto form = std::make_unique<TFormZelvar>();
     form->show();
+    // Printing is set up once the printer list has come, and the report
+    // component is made with the first font: neither is part of a switch.
+    while (!form->PrintingSetUp())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form->Report();
     form->DirectoryListBox1->SetDirectory(dir);
     if (form->FileListBox1->count() != 2) {
         state.SkipWithError("font copies not listed");

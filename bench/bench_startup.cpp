@@ -182,9 +182,13 @@ void BM_StartupBound(benchmark::State &state) { Startup(state, "bench_emptywindo
 // Not in the table: the empty window with one line of text, which costs the
 // font set (fontconfig) every program with text pays.
 void BM_StartupLabel(benchmark::State &state) { Startup(state, "bench_emptywindow", "--label"); }
+// Not in the table either: one of each kind of control the main window has,
+// no pictures: Qt's own first-use cost of those controls.
+void BM_StartupControls(benchmark::State &state) { Startup(state, "bench_emptywindow", "--controls"); }
 
 } // namespace
 
 BENCHMARK(BM_Startup)->Name("startup")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
 BENCHMARK(BM_StartupBound)->Name("startup/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
 BENCHMARK(BM_StartupLabel)->Name("info/startup_window_with_label")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
+BENCHMARK(BM_StartupControls)->Name("info/startup_window_with_controls")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);

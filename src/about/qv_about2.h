@@ -17,8 +17,9 @@ inline const QString ContactMailAddress = QStringLiteral("zelvar@example.org");
 inline const QString WebAddress = QStringLiteral("zelvar.example.org");
 
 // The About window: program name and version, the year of the program file,
-// the mail and web links. Created once, hidden, after the main window (it
-// reads ProgramVersion then); shown modally, centred over the active window.
+// the mail and web links. Created once, after the main window (it reads
+// ProgramVersion then), when first wanted; shown modally, centred over the
+// active window.
 class TFormAbout2 final : public QDialog
 {
     Q_OBJECT

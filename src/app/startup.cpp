@@ -14,19 +14,29 @@
 
 int RunZelvar()
 {
-    // The units' start-up steps, in their fixed order.
+    // The units' start-up steps, in their fixed order. The preview window
+    // (and its zoom cursor) is made by the first preview instead: building
+    // it, with its button pictures, cost start-up time for a window that
+    // many runs never show.
     InitRegionalDefaults();
-    CreateFormPreview();
     RegisterHandCursor();
+    // Before any window exists, so that no window is told of the change.
+    QApplication::setWindowIcon(ProgramIcon());
 
-    // The main window first, so that it is the application's main window,
-    // then the hidden About window, which reads the version it set.
+    // The main window first, so that it is the application's main window.
+    // The About window, which reads the version the main window set, is made
+    // when it is first wanted: nothing shows it before, and its fonts and
+    // picture cost start-up time.
     auto main = std::make_unique<TFormZelvar>();
     Application().AddForm(main.get());
-    auto about = std::make_unique<TFormAbout2>();
-    Application().AddForm(about.get());
-    main->SetAboutForm(about.get());
-    QApplication::setWindowIcon(ProgramIcon());
+    std::unique_ptr<TFormAbout2> about;
+    main->SetAboutForm([&about] {
+        if (!about) {
+            about = std::make_unique<TFormAbout2>();
+            Application().AddForm(about.get());
+        }
+        return about.get();
+    });
 
     main->show();
     const int code = QApplication::exec();

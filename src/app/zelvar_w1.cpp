@@ -13,6 +13,7 @@
 #include "platform/formatsettings.h"
 #include "platform/fontresources.h"
 #include "platform/paths.h"
+#include "platform/printer.h"
 #include "platform/resourceimages.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
@@ -37,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -301,11 +303,10 @@ void TFormZelvar::FormCreate()
     ListBoxInstalledFonts->setToolTip(LoadStr(2023));
     FileListBox1->setToolTip(LoadStr(2005));
     SpeedButtonExit->setToolTip(LoadStr(2025));
-    try {
-        SpeedButtonDruckerAusw->setEnabled(TPrinter::instance().Printers().size() > 1);
-    } catch (const std::exception &) {
-        SpeedButtonDruckerAusw->setEnabled(false);
-    }
+    // The printer list comes from CUPS, which can take a while: it is read in
+    // the background once the window is up (event), and the printer choice
+    // waits for it (SetUpPrinting).
+    SpeedButtonDruckerAusw->setEnabled(false);
     SpeedButtonDruckerAusw->setToolTip(LoadStr(2027));
     SpeedButtonDrucken->setToolTip(LoadStr(2006));
     SpeedButtonAbout->setToolTip(LoadStr(315));
@@ -329,15 +330,44 @@ void TFormZelvar::FormCreate()
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
-    report_.reset(TQvReport::Create());
-    if (!report_) {
-        SpeedButtonDrucken->setEnabled(false);
-        SpeedButtonDruckerAusw->setEnabled(false);
-    }
     UserFontsDir(); // the font directory exists while the program runs, as on Windows
     fontsDir_ = GetWindowsDir() + QLatin1Char('/') + FontsSubdir();
     fontInstalled_ = false;
     lastFileIndex_ = -1;
+}
+
+void TFormZelvar::SetUpPrinting()
+{
+    if (printingSetUp_)
+        return;
+    printingSetUp_ = true;
+    QStringList printers;
+    bool listed = true;
+    try {
+        printers = TPrinter::instance().Printers();
+    } catch (const std::exception &) {
+        listed = false;
+    }
+    SpeedButtonDruckerAusw->setEnabled(printers.size() > 1);
+    // Without any printer the report component tells so now, once. Else it
+    // is made when first wanted: measuring its fonts takes milliseconds.
+    if (!listed || printers.isEmpty())
+        Report();
+}
+
+TQvReport *TFormZelvar::Report()
+{
+    SetUpPrinting();
+    if (!reportMade_) {
+        reportMade_ = true;
+        report_.reset(TQvReport::Create());
+        // Without it printing stays off for the run.
+        if (!report_) {
+            SpeedButtonDrucken->setEnabled(false);
+            SpeedButtonDruckerAusw->setEnabled(false);
+        }
+    }
+    return report_.get();
 }
 
 void TFormZelvar::showEvent(QShowEvent *event)
@@ -460,7 +490,8 @@ void TFormZelvar::FileListBox1Click()
         QFont cf = LabelChar->font();
         cf.setFamily(ResolveFontFamily(name));
         LabelChar->setFont(cf);
-        SpeedButtonDrucken->setEnabled(report_ != nullptr);
+        // A choice made before the printer list came waits for it.
+        SpeedButtonDrucken->setEnabled(Report() != nullptr);
     } else {
         Screen().SetCursor(crDefault);
         ShowErrorBox(LoadStr(2003));
@@ -481,7 +512,7 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     LabelChar->setFont(cf);
     setAutoSizeCaption(LabelFontName, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
-    SpeedButtonDrucken->setEnabled(report_ != nullptr);
+    SpeedButtonDrucken->setEnabled(Report() != nullptr);
     SpeedButtonUninstall->setEnabled(true);
 }
 
@@ -497,7 +528,17 @@ void TFormZelvar::SpeedButtonExitClick()
 
 bool TFormZelvar::event(QEvent *event)
 {
-    return QWidget::event(event);
+    const bool done = QWidget::event(event);
+    // The printer list is read after the window's first painting (the timer
+    // fires once that is through): reading it, with CUPS answering, would
+    // otherwise compete with showing the window for the processor.
+    if (event->type() == QEvent::Paint && !printerListAsked_) {
+        printerListAsked_ = true;
+        QTimer::singleShot(0, this, [this] {
+            TPrinter::instance().LoadListInBackground(this, [this] { SetUpPrinting(); });
+        });
+    }
+    return done;
 }
 
 bool TFormZelvar::eventFilter(QObject *watched, QEvent *event)
@@ -676,15 +717,15 @@ void TFormZelvar::SpeedButtonUninstallClick()
 
 void TFormZelvar::SpeedButtonAboutClick()
 {
-    if (aboutForm_)
-        aboutForm_->ShowModal();
+    if (TFormAbout2 *about = aboutForm_ ? aboutForm_() : nullptr)
+        about->ShowModal();
 }
 
 // ---- printing -------------------------------------------------------------------------
 
 void TFormZelvar::SpeedButtonDruckenClick()
 {
-    if (!report_)
+    if (!Report())
         return;
     TQvReport &r = *report_;
     r.SetHeader(QString());
@@ -727,6 +768,6 @@ void TFormZelvar::SpeedButtonDruckenClick()
 
 void TFormZelvar::SpeedButtonDruckerAuswClick()
 {
-    if (report_)
-        report_->SelectPrinter(LoadStr(2027), LoadStr(2028));
+    if (TQvReport *report = Report())
+        report->SelectPrinter(LoadStr(2027), LoadStr(2028));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -71,7 +72,12 @@ public:
 
     // State read by tests and by the other parts of the window.
     bool TextChanged() const { return textChanged_; }
-    TQvReport *Report() const { return report_.get(); }
+    // The report component, made when first wanted (waiting for the printer
+    // list if need be); null for good when there is no printer.
+    TQvReport *Report();
+    // Whether the printer list has come (it is read once the window has been
+    // painted) and printing is set up accordingly.
+    bool PrintingSetUp() const { return printingSetUp_; }
     QString FontsDir() const { return fontsDir_; }
     bool FontInstalled() const { return fontInstalled_; }
     int LastFileIndex() const { return lastFileIndex_; }
@@ -100,8 +106,9 @@ public:
     void SpeedButtonDruckerAuswClick();
     void SpeedButtonAboutClick();
 
-    // The About window shown by the About button (owned by the application).
-    void SetAboutForm(TFormAbout2 *form) { aboutForm_ = form; }
+    // Where the About button gets its window (owned by the application): asked
+    // on each click, so that the window need be made only once it is wanted.
+    void SetAboutForm(std::function<TFormAbout2 *()> form) { aboutForm_ = std::move(form); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -115,6 +122,7 @@ private:
     void FormShow();
     void FormClose();
     void FormDestroy();
+    void SetUpPrinting();
     void ShowSource(bool fromFiles);
     void ResetFontDisplay();
     void ReadSettings();
@@ -127,11 +135,14 @@ private:
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
     std::unique_ptr<TQvReport> report_;
+    bool printingSetUp_ = false;
+    bool printerListAsked_ = false;
+    bool reportMade_ = false;
     QString fontsDir_;
     bool fontInstalled_ = false;
     int lastFileIndex_ = -1;
     QString startDir_;
-    TFormAbout2 *aboutForm_ = nullptr;
+    std::function<TFormAbout2 *()> aboutForm_;
     bool shownOnce_ = false;
     bool closed_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/filectrls.h"
 
+#include "platform/resourceimages.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -83,6 +85,30 @@ void TDriveComboBox::pick(int index)
 
 // ---- directory list ---------------------------------------------------------
 
+namespace {
+
+// The folder picture of the directory list. The icon theme is asked only when
+// the desktop names one. Without one Qt's theme name is the bare "hicolor"
+// base theme, which has no folder picture: the search through its index (some
+// milliseconds at start-up) ends in the style's own picture, which is then
+// taken directly, in the sizes the list draws.
+QIcon folderIcon(const QStyle *style)
+{
+    const QString theme = QIcon::themeName();
+    if (!theme.isEmpty() && theme != QLatin1String("hicolor"))
+        return style->standardIcon(QStyle::SP_DirIcon);
+    QIcon icon;
+    for (int size : {16, 32}) {
+        const QPixmap picture =
+            LoadPicture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-%1.png").arg(size));
+        if (!picture.isNull())
+            icon.addPixmap(picture);
+    }
+    return icon.isNull() ? style->standardIcon(QStyle::SP_DirIcon) : icon;
+}
+
+} // namespace
+
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
     : QListWidget(parent)
 {
@@ -106,7 +132,7 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
     // The style reads and decodes its icon images on every request: fetch
     // the folder icon once and share it between all entries.
     if (dirIcon_.isNull())
-        dirIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
+        dirIcon_ = folderIcon(style());
     auto add = [this](const QString &text, const QString &target, int depth) {
         auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
         item->setData(Qt::UserRole, target);

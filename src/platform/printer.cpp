@@ -11,9 +11,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <QThread>
 #include <cmath>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 namespace {
 
@@ -110,6 +112,7 @@ TPrinter::TPrinter() : canvas_(std::make_unique<TPrinterCanvas>()) {}
 
 TPrinter::~TPrinter()
 {
+    DropBackgroundList();
     if (painter_ && painter_->isActive())
         painter_->end();
 }
@@ -119,20 +122,75 @@ QString TPrinter::PdfPrinterName()
     return QStringLiteral("PDF");
 }
 
+// The CUPS destinations and the default one, as Qt's print support reports them.
+struct TPrinter::SystemList
+{
+    QStringList names;
+    QString defaultName;
+};
+
+// Safe on any thread, one at a time: it touches nothing of the printer object.
+TPrinter::SystemList TPrinter::QuerySystemList()
+{
+    SystemList list;
+    list.defaultName = QPrinterInfo::defaultPrinterName();
+    list.names = QPrinterInfo::availablePrinterNames();
+    return list;
+}
+
+void TPrinter::LoadListInBackground(QObject *context, std::function<void()> ready)
+{
+    if (!context)
+        return;
+    if (listLoaded_ || listFails_) {
+        QMetaObject::invokeMethod(context, std::move(ready), Qt::QueuedConnection);
+        return;
+    }
+    if (!listThread_) {
+        auto result = std::make_shared<SystemList>();
+        listResult_ = result;
+        listThread_.reset(QThread::create([result] { *result = QuerySystemList(); }));
+        listThread_->start();
+    }
+    // The end of the read is signalled from its thread: the call is queued to
+    // context's thread, and dropped with context.
+    QObject::connect(listThread_.get(), &QThread::finished, context, ready);
+    // A read that ended before the connection was made calls ready here instead.
+    if (listThread_->isFinished())
+        QMetaObject::invokeMethod(context, std::move(ready), Qt::QueuedConnection);
+}
+
+void TPrinter::DropBackgroundList()
+{
+    if (!listThread_)
+        return;
+    listThread_->wait();
+    listThread_.reset();
+    listResult_.reset();
+}
+
 void TPrinter::LoadList()
 {
     if (listFails_)
         throw EPrinter(QStringLiteral("Die Druckerliste ist nicht verfügbar"));
     if (listLoaded_)
         return;
+    SystemList list;
+    if (listThread_) {
+        listThread_->wait();
+        list = *listResult_;
+        listThread_.reset();
+        listResult_.reset();
+    } else {
+        list = QuerySystemList();
+    }
     entries_.clear();
     defaultIndex_ = -1;
-    const QString cupsDefault = QPrinterInfo::defaultPrinterName();
-    for (const QString &name : QPrinterInfo::availablePrinterNames()) {
+    for (const QString &name : list.names) {
         Entry e;
         e.name = name;
         e.kind = Entry::Cups;
-        if (name == cupsDefault)
+        if (name == list.defaultName)
             defaultIndex_ = int(entries_.size());
         entries_.push_back(e);
     }
@@ -269,26 +327,55 @@ bool CupsDestinationReady(const QString &name)
     return state != QPrinter::Error && state != QPrinter::Aborted;
 }
 
+// The few CUPS calls the program makes itself. The library is loaded with the
+// first job, not with the program: with its own dependencies (GnuTLS,
+// Kerberos, Avahi) it takes milliseconds to load, and Qt's CUPS support has
+// it loaded anyway by the time a job is spooled. Null when it cannot be loaded.
+struct CupsCalls
+{
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsPrintFile) printFile = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
+};
+
+const CupsCalls *Cups()
+{
+    static const CupsCalls calls = [] {
+        CupsCalls c;
+        void *lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return c;
+        c.addOption = reinterpret_cast<decltype(&cupsAddOption)>(dlsym(lib, "cupsAddOption"));
+        c.printFile = reinterpret_cast<decltype(&cupsPrintFile)>(dlsym(lib, "cupsPrintFile"));
+        c.freeOptions = reinterpret_cast<decltype(&cupsFreeOptions)>(dlsym(lib, "cupsFreeOptions"));
+        return c;
+    }();
+    return calls.addOption && calls.printFile && calls.freeOptions ? &calls : nullptr;
+}
+
 // Hands a finished document file to a CUPS queue as one job. The job id, 0
-// when CUPS refuses it.
+// when CUPS refuses it (or cannot be reached).
 int SpoolToCups(const QString &queue, const QString &file, const QString &title, int copies,
                 TPrinterOrientation orientation, const QString &media)
 {
+    const CupsCalls *cups = Cups();
+    if (!cups)
+        return 0;
     cups_option_t *options = nullptr;
     int count = 0;
     if (!media.isEmpty())
-        count = cupsAddOption("media", media.toUtf8().constData(), count, &options);
+        count = cups->addOption("media", media.toUtf8().constData(), count, &options);
     if (copies > 1) {
-        count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
-        count = cupsAddOption("Collate", "True", count, &options);
+        count = cups->addOption("copies", QByteArray::number(copies).constData(), count, &options);
+        count = cups->addOption("Collate", "True", count, &options);
     }
     if (orientation == poLandscape)
-        count = cupsAddOption("landscape", "", count, &options);
+        count = cups->addOption("landscape", "", count, &options);
     // An instance ("queue/instance") prints on its queue.
     const QByteArray dest = queue.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-    const int job = cupsPrintFile(dest.constData(), QFile::encodeName(file).constData(), title.toUtf8().constData(),
-                                  count, options);
-    cupsFreeOptions(count, options);
+    const int job = cups->printFile(dest.constData(), QFile::encodeName(file).constData(),
+                                    title.toUtf8().constData(), count, options);
+    cups->freeOptions(count, options);
     return job;
 }
 
@@ -515,6 +602,7 @@ void TPrinter::Abort()
 void TPrinter::UseVirtualPrinters(const QList<TVirtualPrinter> &printers, int defaultIndex)
 {
     CheckNotPrinting();
+    DropBackgroundList();
     entries_.clear();
     for (const TVirtualPrinter &v : printers) {
         Entry e;
@@ -536,6 +624,7 @@ void TPrinter::UseVirtualPrinters(const QList<TVirtualPrinter> &printers, int de
 void TPrinter::UseSystemPrinters()
 {
     CheckNotPrinting();
+    DropBackgroundList();
     entries_.clear();
     listLoaded_ = false;
     virtual_ = false;

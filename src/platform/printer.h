@@ -7,12 +7,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QObject;
 class QPainter;
 class QPrinter;
 class QTemporaryFile;
+class QThread;
 class TPrinterCanvas;
 
 enum TPrinterOrientation : std::uint8_t { poPortrait = 0, poLandscape = 1 };
@@ -67,6 +70,14 @@ public:
     // list cannot be obtained.
     QStringList Printers();
 
+    // Reads the system's printer list on a thread of its own, so that the
+    // caller need not wait for CUPS (the program's start, say). Afterwards
+    // ready is called from context's event loop, unless context is gone
+    // first, and Printers() answers without waiting; Printers() called
+    // earlier waits for the read. With the list already known (or virtual)
+    // ready is just queued. ready may come more than once.
+    void LoadListInBackground(QObject *context, std::function<void()> ready);
+
     // The current printer; -1 selects the default. Reading resolves -1.
     int PrinterIndex();
     void SetPrinterIndex(int index);
@@ -118,7 +129,11 @@ public:
 private:
     TPrinter();
     struct Entry;
+    struct SystemList;
+    static SystemList QuerySystemList();
     void LoadList();
+    // Waits for a background read of the list and forgets its result.
+    void DropBackgroundList();
     int DefaultIndex();
     Entry &Current();
     void ResetSettings();
@@ -126,6 +141,9 @@ private:
 
     std::vector<Entry> entries_;
     bool listLoaded_ = false;
+    // A read of the system list in the background, and where it puts its result.
+    std::unique_ptr<QThread> listThread_;
+    std::shared_ptr<SystemList> listResult_;
     bool virtual_ = false;
     bool listFails_ = false;
     int defaultIndex_ = -1;

@@ -1,6 +1,7 @@
 #include "platform/resourceimages.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPoint>
 
 namespace {
@@ -25,10 +26,20 @@ QPoint hotSpot(const QString &name)
 
 } // namespace
 
+QPixmap LoadPicture(const QString &path)
+{
+    // Asked without a format, or allowed to guess it, Qt loads every image
+    // plugin (SVG, JPEG, GIF, ICO) to ask whether it reads the file: some
+    // milliseconds at start for pictures whose format the name tells.
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QPixmap LoadBitmapResource(const QString &name)
 {
     const QString path = resourcePath(QStringLiteral("bitmaps"), name.toUpper());
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    return path.isEmpty() ? QPixmap() : LoadPicture(path);
 }
 
 QIcon LoadToolButtonIcon(const QString &name)
@@ -50,7 +61,7 @@ QCursor LoadCursorResource(const QString &name)
     const QString path = resourcePath(QStringLiteral("cursors"), upper);
     if (path.isEmpty())
         return QCursor(Qt::ArrowCursor);
-    const QPixmap picture(path);
+    const QPixmap picture = LoadPicture(path);
     if (picture.isNull())
         return QCursor(Qt::ArrowCursor);
     const QPoint hot = hotSpot(upper);
@@ -59,11 +70,16 @@ QCursor LoadCursorResource(const QString &name)
 
 QIcon ProgramIcon()
 {
-    QIcon icon;
-    for (const char *size : {"16", "32", "48", "128"}) {
-        const QString p = QStringLiteral(":/icons/zelvar-%1.png").arg(QLatin1String(size));
-        if (QFileInfo::exists(p))
-            icon.addFile(p);
-    }
+    // Decoded once: the application and its main window both ask for it at start.
+    static const QIcon icon = [] {
+        QIcon i;
+        for (const char *size : {"16", "32", "48", "128"}) {
+            const QString p = QStringLiteral(":/icons/zelvar-%1.png").arg(QLatin1String(size));
+            const QPixmap picture = LoadPicture(p);
+            if (!picture.isNull())
+                i.addPixmap(picture);
+        }
+        return i;
+    }();
     return icon;
 }

@@ -22,3 +22,7 @@ QCursor LoadCursorResource(const QString &name);
 
 // The program's icon in its sizes.
 QIcon ProgramIcon();
+
+// A picture file whose format its name's extension tells (".png", ".bmp"),
+// read without Qt's search through its image plugins. Null when unreadable.
+QPixmap LoadPicture(const QString &path);

@@ -99,7 +99,8 @@ private:
 // The program's preview window; null before CreateFormPreview.
 extern TFormPreview *FormPreview;
 
-// Program start: the preview window (no owner, maximised) and the zoom cursor 12.
+// The preview window (no owner, maximised) and the zoom cursor 12; made by
+// the first preview when nobody made it before.
 void CreateFormPreview();
 // Program end: frees the preview window.
 void FreeFormPreview();

@@ -1,4 +1,5 @@
 #include "platform/resourceimages.h"
+#include "support/testsupport.h"
 
 #include <QImage>
 #include <QSet>
@@ -75,6 +76,22 @@ TEST(Resources, CursorsAreBitmapsWithTheirHotSpots)
     const QCursor zoom = LoadCursorResource(QStringLiteral("zoom"));
     EXPECT_EQ(zoom.shape(), Qt::BitmapCursor);
     EXPECT_EQ(zoom.pixmap().size(), QSize(32, 32));
+}
+
+// Pictures read by their extension's format are the pictures Qt reads with
+// its own guess; a file that is not in that format gives nothing.
+TEST(Resources, PicturesReadByTheirExtensionAreTheSame)
+{
+    for (const char *path : {":/bitmaps/BOLD.png", ":/bitmaps/PELIKRON.png", ":/cursors/HAND.png",
+                             ":/icons/zelvar-128.png"}) {
+        SCOPED_TRACE(path);
+        const QImage expected = QPixmap(QString::fromLatin1(path)).toImage();
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(LoadPicture(QString::fromLatin1(path)).toImage(), expected);
+    }
+    TestSandbox sandbox;
+    EXPECT_TRUE(LoadPicture(sandbox.write(QStringLiteral("not.png"), "GIF89a and no more")).isNull());
+    EXPECT_TRUE(LoadPicture(sandbox.file(QStringLiteral("missing.png"))).isNull());
 }
 
 TEST(Resources, ProgramIconHasItsSizes)

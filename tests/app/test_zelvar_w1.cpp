@@ -3,6 +3,7 @@
 #include "app/zelvar_w1.h"
 
 #include "about/qv_about2.h"
+#include "about/version.h"
 
 #include "controls/qvkompo.h"
 #include "dialogs/qvdialog.h"
@@ -470,6 +471,37 @@ TEST_F(MainWindow, PlacementIsSavedAtCloseWithoutTheAboutWindow)
     EXPECT_FALSE(placement.contains("TFormAbout2"));
 }
 
+// The About button asks for its window on every click (the program makes it
+// on the first) and shows it modally, with the version the main window set.
+TEST_F(MainWindow, AboutButtonShowsItsWindowModally)
+{
+    auto &w = open();
+    std::unique_ptr<TFormAbout2> about;
+    int asked = 0;
+    w.SetAboutForm([&] {
+        ++asked;
+        if (!about)
+            about = std::make_unique<TFormAbout2>();
+        return about.get();
+    });
+    QList<QDialog *> shown;
+    for (int click = 0; click < 2; ++click) {
+        OnModal([&](QDialog *dialog) {
+            shown << dialog;
+            EXPECT_TRUE(dialog->windowTitle().endsWith(QStringLiteral(" ") + ProgramVersion))
+                << dialog->windowTitle().toStdString();
+            dialog->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        });
+        w.SpeedButtonAbout->click();
+        QCoreApplication::processEvents(); // the helper's check after the dialog
+    }
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0), about.get());
+    EXPECT_EQ(shown.at(1), about.get());
+    EXPECT_FALSE(about->isVisible());
+}
+
 // ---- installation ------------------------------------------------------------------
 
 TEST_F(MainWindow, InstallCopiesTheFileAndRecordsTheFamily)
@@ -587,17 +619,78 @@ protected:
 
 } // namespace
 
-TEST_F(PrintJob, ChoiceButtonNeedsMoreThanOnePrinter)
+// The window does not wait for the printer list: printing is set up from the
+// event loop once the list has come. Until then the printer choice is off;
+// then it needs more than one printer, and printing needs at least one.
+TEST_F(PrintJob, PrintingFollowsThePrinterListOnceItHasCome)
 {
-    auto &one = open();
-    EXPECT_FALSE(one.SpeedButtonDruckerAusw->isEnabled());
-    form.reset();
     TVirtualPrinter a, b;
     a.Name = QStringLiteral("Virtual A");
     b.Name = QStringLiteral("Virtual B");
-    TPrinter::instance().UseVirtualPrinters({a, b});
-    auto &two = open();
-    EXPECT_TRUE(two.SpeedButtonDruckerAusw->isEnabled());
+    const struct
+    {
+        const char *name;
+        QList<TVirtualPrinter> printers;
+        bool listFails;
+        bool choice;
+        bool report;
+    } rows[] = {
+        {"no printer", {}, false, false, false},
+        {"one printer", {a}, false, false, true},
+        {"two printers", {a, b}, false, true, true},
+        {"list unobtainable", {a, b}, true, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        errors.clear();
+        TPrinter::instance().UseVirtualPrinters(row.printers);
+        TPrinter::instance().SetPrinterListFails(row.listFails);
+        form = std::make_unique<TFormZelvar>();
+        EXPECT_FALSE(form->PrintingSetUp());
+        EXPECT_FALSE(form->SpeedButtonDruckerAusw->isEnabled());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->PrintingSetUp(); }));
+        EXPECT_EQ(form->SpeedButtonDruckerAusw->isEnabled(), row.choice);
+        // The message about no printer comes with the set-up, and only once.
+        const QStringList message = row.report ? QStringList() : QStringList{"No printer installed!"};
+        EXPECT_EQ(errors, message);
+        EXPECT_EQ(form->Report() != nullptr, row.report);
+        EXPECT_EQ(errors, message);
+        EXPECT_EQ(form->SpeedButtonDruckerAusw->isEnabled(), row.choice);
+        EXPECT_FALSE(form->SpeedButtonDrucken->isEnabled()) << "no font chosen yet";
+        form.reset();
+    }
+    TPrinter::instance().SetPrinterListFails(false);
+}
+
+// The system's list (CUPS and the PDF printer) is read on a thread of its own;
+// the window ends up as that list says.
+TEST_F(PrintJob, SystemPrinterListIsReadInTheBackground)
+{
+    TPrinter::instance().UseSystemPrinters();
+    auto &w = open();
+    const QStringList printers = TPrinter::instance().Printers();
+    EXPECT_TRUE(printers.contains(TPrinter::PdfPrinterName()));
+    EXPECT_EQ(w.SpeedButtonDruckerAusw->isEnabled(), printers.size() > 1);
+    EXPECT_NE(w.Report(), nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+// A font chosen before the printer list has come waits for the list, so that
+// the print button is right at once.
+TEST_F(PrintJob, FontChosenBeforeThePrinterListWaitsForIt)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TPrinter::instance().UseSystemPrinters();
+    form = std::make_unique<TFormZelvar>();
+    browse(fontDir);
+    ASSERT_EQ(form->FileListBox1->count(), 1);
+    form->FileListBox1->SetItemIndex(0);
+    form->FileListBox1Click();
+    EXPECT_EQ(form->LabelFontName->text(), "DejaVu Sans");
+    EXPECT_TRUE(form->PrintingSetUp());
+    EXPECT_TRUE(form->SpeedButtonDrucken->isEnabled());
 }
 
 TEST_F(PrintJob, ChosenPrinterNamesThePreview)

@@ -347,6 +347,7 @@ protected:
         form->show();
         QApplication::setActiveWindow(form.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form->PrintingSetUp(); }));
         form->DirectoryListBox1->SetDirectory(fontDir);
         const auto items = form->FileListBox1->findItems(QStringLiteral("sample.ttf"), Qt::MatchExactly);
         EXPECT_EQ(items.size(), 1);

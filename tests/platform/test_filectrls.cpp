@@ -1,8 +1,10 @@
-// The file list of a directory: which names it shows and in what order.
+// The file list of a directory: which names it shows and in what order; the
+// directory list's folder pictures.
 #include "platform/filectrls.h"
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,35 @@ TEST_F(FileList, MaskWithWildcardsInsideStillMatches)
     list.SetMask(QStringLiteral("a?1.*"));
     list.SetDirectory(sandbox.file(QStringLiteral("dir")));
     EXPECT_EQ(Shown(list), QStringList{QStringLiteral("ab1.ttf")});
+}
+
+// Every entry of the directory list shows the folder picture at the list's
+// size, with or without an icon theme named by the desktop.
+TEST(DirectoryList, EveryEntryHasTheFolderPicture)
+{
+    const struct
+    {
+        const char *name;
+        QString theme;
+    } rows[] = {
+        {"no desktop theme", QStringLiteral("hicolor")},
+        {"desktop theme", QStringLiteral("zelvar-test-theme")},
+    };
+    TestSandbox sandbox;
+    sandbox.write(QStringLiteral("top/sub/file.ttf"), "x");
+    const QString before = QIcon::themeName();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QIcon::setThemeName(row.theme);
+        TDirectoryListBox list;
+        ASSERT_TRUE(list.SetDirectory(sandbox.file(QStringLiteral("top"))));
+        ASSERT_GT(list.count(), 2);
+        for (int i = 0; i < list.count(); ++i) {
+            const QIcon icon = list.item(i)->icon();
+            EXPECT_FALSE(icon.pixmap(list.iconSize()).isNull()) << list.item(i)->text().toStdString();
+        }
+    }
+    QIcon::setThemeName(before);
 }
 
 } // namespace

@@ -2,8 +2,13 @@
 #include "platform/printer.h"
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QObject>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -209,6 +214,60 @@ TEST(PrinterList, SystemListEndsWithThePdfPrinter)
     EXPECT_NEAR(Printer().GetDeviceCaps(PHYSICALHEIGHT), 7016, 5);
     EXPECT_EQ(Printer().PrintingOffset(), QPoint(0, 0));
     EXPECT_EQ(Printer().GetDeviceCaps(HORZSIZE), 210);
+}
+
+// The list read in the background: ready comes from the event loop, never
+// during the request, and not to a context that is gone; the list is then
+// there without another read.
+TEST(PrinterList, BackgroundReadCallsBackFromTheEventLoop)
+{
+    const struct
+    {
+        const char *name;
+        bool system;
+    } rows[] = {{"virtual list", false}, {"system list", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.system)
+            Printer().UseSystemPrinters();
+        else
+            Printer().UseVirtualPrinters({MakePrinter("first", 600, 600, 0, 0, 0, 0)}, 0);
+        QObject context;
+        auto gone = std::make_unique<QObject>();
+        int calls = 0;
+        int goneCalls = 0;
+        Printer().LoadListInBackground(&context, [&calls] { ++calls; });
+        Printer().LoadListInBackground(gone.get(), [&goneCalls] { ++goneCalls; });
+        EXPECT_EQ(calls, 0) << "called during the request";
+        gone.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(goneCalls, 0);
+        const QStringList names = Printer().Printers();
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(names.back(), row.system ? TPrinter::PdfPrinterName() : QStringLiteral("first"));
+    }
+    Printer().UseSystemPrinters();
+}
+
+// A direct read during the background read waits for it; a switch of the list
+// drops it, and its late call changes nothing.
+TEST(PrinterList, BackgroundReadMeetsDirectReadsAndSwitches)
+{
+    QObject context;
+    Printer().UseSystemPrinters();
+    Printer().LoadListInBackground(&context, [] {});
+    const QStringList names = Printer().Printers();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.back(), TPrinter::PdfPrinterName());
+
+    Printer().UseSystemPrinters();
+    Printer().LoadListInBackground(&context, [] {});
+    Printer().UseVirtualPrinters({MakePrinter("only", 600, 600, 0, 0, 0, 0)}, 0);
+    EXPECT_EQ(Printer().Printers(), QStringList{"only"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Printer().Printers(), QStringList{"only"});
+    Printer().UseSystemPrinters();
 }
 
 TEST(PrinterPdf, WritesTheFileAndAbortLeavesNone)

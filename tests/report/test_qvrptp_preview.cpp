@@ -75,6 +75,22 @@ protected:
 
 } // namespace
 
+// The program does not make the window at start: the first preview does.
+TEST_F(PreviewTest, FirstPreviewMakesTheWindowWhenThereIsNone)
+{
+    FreeFormPreview();
+    ASSERT_EQ(FormPreview, nullptr);
+    Record(2);
+    bool shownMaximised = false;
+    RunPreview(QStringLiteral("first"), 0, [&](TFormPreview &p) {
+        shownMaximised = p.isVisible() && (p.windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(p.PaintBox1->cursor().shape(), Qt::BitmapCursor);
+    });
+    EXPECT_TRUE(shownMaximised);
+    ASSERT_NE(FormPreview, nullptr);
+    EXPECT_TRUE(Screen().HasCursor(crZoom));
+}
+
 TEST_F(PreviewTest, WindowIsMadeOnceWithTheZoomCursor)
 {
     TFormPreview *form = FormPreview;

@@ -49,6 +49,8 @@ TFormZelvar &MainWindowFixture::open()
     form->show();
     QApplication::setActiveWindow(form.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Printing is set up from the event loop, once the printer list is read.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->PrintingSetUp(); }));
     return *form;
 }
 
