@@ -5,6 +5,7 @@
 #include "controls/qvlabel.h"
 #include "dialogs/regional.h"
 #include "platform/application.h"
+#include "platform/printer.h"
 #include "platform/resourceimages.h"
 #include "report/qvreport.h"
 #include "report/qvrptp_preview.h"
@@ -48,5 +49,7 @@ int RunZelvar()
     Application().RemoveForm(about.get());
     about.reset();
     FreeFormPreview();
+    // A printer list still being read must not outlive the application.
+    TPrinter::instance().DropBackgroundList();
     return code;
 }

@@ -77,6 +77,9 @@ public:
     // earlier waits for the read. With the list already known (or virtual)
     // ready is just queued. ready may come more than once.
     void LoadListInBackground(QObject *context, std::function<void()> ready);
+    // Waits for a background read of the list and forgets its result; the
+    // program calls it before its application object goes.
+    void DropBackgroundList();
 
     // The current printer; -1 selects the default. Reading resolves -1.
     int PrinterIndex();
@@ -132,8 +135,6 @@ private:
     struct SystemList;
     static SystemList QuerySystemList();
     void LoadList();
-    // Waits for a background read of the list and forgets its result.
-    void DropBackgroundList();
     int DefaultIndex();
     Entry &Current();
     void ResetSettings();
