@@ -97,6 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString broken = FitToWidth(text, width, breakAtCharacters, measure);
     FUZZ_CHECK(text.startsWith(broken));
     FUZZ_CHECK(text.isEmpty() || !broken.isEmpty());
+    // Guesses from single characters' widths, right or wrong, change nothing.
+    const TCharAdvance rightGuess = [&](char32_t c) { return double(widths[c % 128]); };
+    const TCharAdvance wrongGuess = [&](char32_t c) { return double(widths[(c * 7) % 128]) * 0.75; };
+    FUZZ_CHECK(FitToWidth(text, width, breakAtCharacters, measure, rightGuess) == broken);
+    FUZZ_CHECK(FitToWidth(text, width, breakAtCharacters, measure, wrongGuess) == broken);
     // A measure that does not grow with the text must not hang the search.
     int calls = 0;
     (void)FitToWidth(text, width, breakAtCharacters, [&](const QString &s) {
