@@ -150,18 +150,24 @@ void BM_InstallCopy(benchmark::State &state)
     }
 }
 
+// Copies a file with the system's cp; false when cp fails.
+bool RunCp(const QByteArray &source, const QByteArray &target)
+{
+    char *argv[] = {const_cast<char *>("cp"), const_cast<char *>(source.constData()),
+                    const_cast<char *>(target.constData()), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    return posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid
+        && status == 0;
+}
+
 // cp of the same file.
 void BM_InstallCopyBound(benchmark::State &state)
 {
     const QByteArray source = QFile::encodeName(CopySource());
     const QByteArray target = QFile::encodeName(ScratchPath(QStringLiteral("copy/fonts/cp.ttf")));
     for (auto _ : state) {
-        char *argv[] = {const_cast<char *>("cp"), const_cast<char *>(source.constData()),
-                        const_cast<char *>(target.constData()), nullptr};
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid
-            || status != 0)
+        if (!RunCp(source, target))
             state.SkipWithError("cp failed");
         state.PauseTiming();
         ::unlink(target.constData());
@@ -170,18 +176,13 @@ void BM_InstallCopyBound(benchmark::State &state)
 }
 
 // Not in the table: cp followed by putting the copy on disk (fsync), the
-// guarantee CopyFileProgress gives before it replaces the target.
+// guarantee CopyFileProgress gives when it replaces an existing target.
 void BM_InstallCopyCpFsync(benchmark::State &state)
 {
     const QByteArray source = QFile::encodeName(CopySource());
     const QByteArray target = QFile::encodeName(ScratchPath(QStringLiteral("copy/fonts/cpsync.ttf")));
     for (auto _ : state) {
-        char *argv[] = {const_cast<char *>("cp"), const_cast<char *>(source.constData()),
-                        const_cast<char *>(target.constData()), nullptr};
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid
-            || status != 0)
+        if (!RunCp(source, target))
             state.SkipWithError("cp failed");
         const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {

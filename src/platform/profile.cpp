@@ -431,8 +431,9 @@ bool WriteFully(int fd, const QByteArray &bytes)
     return true;
 }
 
-// Replaces the file with the entry's document: temporary file, flushed,
-// renamed over the file. On failure the file stays as it was.
+// Replaces the file with the entry's document: temporary file (flushed to
+// disk when an existing file is replaced), renamed over the file. On failure
+// the file stays as it was.
 bool WriteOut(Entry &e, const QString &path)
 {
     const QByteArray target = QFile::encodeName(WriteTarget(path));

@@ -32,6 +32,12 @@ int SafeTextWidth(TCanvas *surface, const QString &text)
     }
 }
 
+// Widths of single characters on a surface, to guess where a text is cut.
+TCharAdvance CharAdvanceOn(TCanvas *surface)
+{
+    return [surface](char32_t c) { return surface->CharAdvance(c); };
+}
+
 // Sets a flag for the lifetime of the guard, also when an error leaves.
 class FlagGuard
 {
@@ -318,7 +324,7 @@ void TQvReport::PrintLine(const QString &text)
 bool TQvReport::StartTooWide(const QString &text, int width) const
 {
     TCanvas *surface = Surface;
-    const qsizetype over = GuessTooWideStart(text, width, [surface](char32_t c) { return surface->CharAdvance(c); });
+    const qsizetype over = GuessTooWideStart(text, width, CharAdvanceOn(surface));
     return over >= 0 && SafeTextWidth(surface, text.left(over)) > width;
 }
 
@@ -327,7 +333,7 @@ QString TQvReport::FitToWidth(const QString &text, int width, bool breakAtChars)
     TCanvas *surface = Surface;
     return ::FitToWidth(
         text, width, breakAtChars, [surface](const QString &s) { return SafeTextWidth(surface, s); },
-        [surface](char32_t c) { return surface->CharAdvance(c); });
+        CharAdvanceOn(surface));
 }
 
 // --- Segments and placeholders ---------------------------------------------------
