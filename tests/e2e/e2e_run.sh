@@ -70,16 +70,21 @@ fail() {
     xwininfo -root -children 2>/dev/null | grep '"'
   fi
   [ -f "$work/zelvar.log" ] && sed 's/^/zelvar: /' "$work/zelvar.log"
+  [ -s "$work/xvfb.log" ] && sed 's/^/Xvfb: /' "$work/xvfb.log"
   exit 1
 }
 
 # Our own X server on a free display (Xvfb picks it and reports it when ready).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves, and a
+# client connecting during that reset is refused; every xdotool call below is
+# such a client, so the program's own connection could meet a reset.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 if ! wait_for 15 grep -q '[0-9]' "$work/display"; then
   cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
+wait_for 15 xwininfo -root >/dev/null || { cat "$work/xvfb.log"; echo "FAIL: Xvfb on $DISPLAY takes no clients"; exit 1; }
 
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
