@@ -61,6 +61,7 @@ struct Line
 {
     QByteArray raw;   // the line as in the file, without its line break
     bool isKey = false;
+    bool cr = false;  // its break is "\r\n": each line keeps the break it had
 };
 
 struct Section
@@ -74,7 +75,7 @@ struct Document
 {
     std::vector<Section> sections;       // sections[0]: the lines before the first header
     QHash<QString, size_t> sectionIndex; // folded name -> first section of that name
-    bool crlf = false;
+    bool crlf = false; // new lines break as the first line does
     // The section found last, by the name as the caller spelled it: a batch
     // of calls names the same section again and again.
     bool hasLast = false;
@@ -129,12 +130,12 @@ QString KeyOf(const QByteArray &raw)
     return Fold(QString::fromUtf8(raw.left(raw.indexOf('='))));
 }
 
-void AddLine(Document &doc, QByteArray raw)
+void AddLine(Document &doc, QByteArray raw, bool cr)
 {
     QString name;
     if (HeaderName(raw, name)) {
         doc.sections.emplace_back();
-        doc.sections.back().lines.push_back({std::move(raw), false});
+        doc.sections.back().lines.push_back({std::move(raw), false, cr});
         if (!doc.sectionIndex.contains(name))
             doc.sectionIndex.insert(name, doc.sections.size() - 1);
         return;
@@ -146,7 +147,7 @@ void AddLine(Document &doc, QByteArray raw)
         if (slot == 0)
             slot = sec.lines.size() + 1;
     }
-    sec.lines.push_back({std::move(raw), isKey});
+    sec.lines.push_back({std::move(raw), isKey, cr});
 }
 
 Document Parse(const QByteArray &bytes)
@@ -160,13 +161,13 @@ Document Parse(const QByteArray &bytes)
         if (!hasBreak)
             end = bytes.size();
         QByteArray raw = bytes.mid(start, end - start);
-        if (raw.endsWith('\r')) {
+        const bool cr = raw.endsWith('\r');
+        if (cr)
             raw.chop(1);
-            if (first)
-                doc.crlf = true;
-        }
+        if (first)
+            doc.crlf = cr;
         first = false;
-        AddLine(doc, std::move(raw));
+        AddLine(doc, std::move(raw), cr);
         start = end + 1;
     }
     return doc;
@@ -174,17 +175,18 @@ Document Parse(const QByteArray &bytes)
 
 QByteArray Serialize(const Document &doc)
 {
-    const QByteArray eol = doc.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     qsizetype total = 0;
     for (const Section &s : doc.sections)
         for (const Line &l : s.lines)
-            total += l.raw.size() + eol.size();
+            total += l.raw.size() + 2;
     QByteArray out;
     out.reserve(total);
     for (const Section &s : doc.sections)
         for (const Line &l : s.lines) {
             out += l.raw;
-            out += eol;
+            if (l.cr)
+                out += '\r';
+            out += '\n';
         }
     return out;
 }
@@ -218,7 +220,7 @@ void SetValue(Document &doc, const QString &section, const QString &key, const Q
     size_t si = FindSection(doc, section);
     if (si == NoSection) {
         doc.sections.emplace_back();
-        doc.sections.back().lines.push_back({'[' + section.toUtf8() + ']', false});
+        doc.sections.back().lines.push_back({'[' + section.toUtf8() + ']', false, doc.crlf});
         si = doc.sections.size() - 1;
         doc.sectionIndex.insert(Fold(section), si);
     }
@@ -236,7 +238,7 @@ void SetValue(Document &doc, const QString &section, const QString &key, const Q
     while (pos > 1 && IsBlank(sec.lines[pos - 1].raw))
         --pos;
     QByteArray raw = QString(key % QLatin1Char('=') % value).toUtf8();
-    sec.lines.insert(sec.lines.begin() + qsizetype(pos), Line{std::move(raw), true});
+    sec.lines.insert(sec.lines.begin() + qsizetype(pos), Line{std::move(raw), true, doc.crlf});
     slot = pos + 1; // only blank lines follow, so no other index moves
 }
 

@@ -44,13 +44,31 @@ TEST(Profile, ANonFileReadsAsMissing)
     EXPECT_FALSE(WritePrivateProfileString(S, QStringLiteral("k"), QStringLiteral("v"), box.path()));
 }
 
-TEST(Profile, WindowsLineBreaksStay)
+// Every line keeps the break it had; a new line breaks as the first line does.
+TEST(Profile, LineBreaksStay)
 {
-    TestSandbox box;
-    const QString file = box.write(QStringLiteral("p.ini"), "[sec]\r\na=1\r\n");
-    EXPECT_EQ(GetPrivateProfileString(S, QStringLiteral("a"), QString(), file), QStringLiteral("1"));
-    ASSERT_TRUE(WritePrivateProfileString(S, QStringLiteral("b"), QStringLiteral("2"), file));
-    EXPECT_EQ(ReadBytes(file), QByteArray("[sec]\r\na=1\r\nb=2\r\n"));
+    const struct
+    {
+        const char *before, *section, *key, *value, *after;
+    } cases[] = {
+        {"[sec]\r\na=1\r\n", "sec", "b", "2", "[sec]\r\na=1\r\nb=2\r\n"},
+        {"[sec]\r\na=1\r\n", "sec", "a", "5", "[sec]\r\na=5\r\n"},
+        // Mixed breaks: the lines not written stay byte for byte.
+        {"[sec]\na=1\r\n\r\r\nz\n", "sec", "a", "5", "[sec]\na=5\r\n\r\r\nz\n"},
+        {"[sec]\na=1\r\nc=3\r\r\n", "sec", "b", "2", "[sec]\na=1\r\nc=3\r\r\nb=2\n"},
+        {"[sec]\r\na=1\nc=3\n", "sec", "b", "2", "[sec]\r\na=1\nc=3\nb=2\r\n"},
+        {"[sec]\r\na=1\n", "new", "b", "2", "[sec]\r\na=1\n[new]\r\nb=2\r\n"},
+        // The last line without a break gets one.
+        {"[sec]\na=1", "sec", "b", "2", "[sec]\na=1\nb=2\n"},
+    };
+    for (const auto &c : cases) {
+        TestSandbox box;
+        const QString file = box.write(QStringLiteral("p.ini"), c.before);
+        EXPECT_EQ(GetPrivateProfileString(S, QStringLiteral("a"), QString(), file), QStringLiteral("1")) << c.before;
+        ASSERT_TRUE(WritePrivateProfileString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                              QString::fromUtf8(c.value), file));
+        EXPECT_EQ(ReadBytes(file), QByteArray(c.after)) << c.before;
+    }
 }
 
 TEST(Profile, FirstOccurrenceOfASectionOrKeyCounts)
