@@ -8,13 +8,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#include <algorithm>
 
 TFont::TFont() : name_(QStringLiteral("MS Sans Serif")) {}
 
@@ -129,6 +129,11 @@ double MeasureCharAdvance(const TFont &font, char32_t character)
 }
 
 TCanvas::~TCanvas() = default;
+
+double TCanvas::CharAdvance(char32_t character) const
+{
+    return MeasureCharAdvance(font_, character);
+}
 
 QSize TCanvas::TextExtent(const QString &text)
 {

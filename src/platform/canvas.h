@@ -71,8 +71,6 @@ struct TBrush
     bool operator==(const TBrush &) const = default;
 };
 
-double MeasureCharAdvance(const TFont &font, char32_t character);
-
 // A drawing surface: font, pen, brush, text and its extent, lines,
 // rectangles and stretch-drawing of a recorded page. Coordinates are the
 // surface's own pixels. Text is placed by its top-left corner; with a solid
@@ -96,7 +94,7 @@ public:
     int TextWidth(const QString &text) { return TextExtent(text).width(); }
     int TextHeight(const QString &text) { return TextExtent(text).height(); }
     // The width of one character on its own in the current font, with its fraction.
-    double CharAdvance(char32_t character) const { return MeasureCharAdvance(font_, character); }
+    double CharAdvance(char32_t character) const;
 
     virtual void TextOut(int x, int y, const QString &text) = 0;
 

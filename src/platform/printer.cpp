@@ -179,8 +179,7 @@ void TPrinter::LoadList()
     if (listThread_) {
         listThread_->wait();
         list = *listResult_;
-        listThread_.reset();
-        listResult_.reset();
+        DropBackgroundList();
     } else {
         list = QuerySystemList();
     }

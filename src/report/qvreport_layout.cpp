@@ -8,9 +8,9 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 // The text rules use their own alignment type with the report's values.
 static_assert(int(TTextAlign::Left) == raLeft && int(TTextAlign::Right) == raRight &&

@@ -65,6 +65,11 @@ struct TPlaceholderValues
 // this order, exact letter case; dates and times in the short regional formats.
 QString ExpandPlaceholderValues(const QString &text, const TPlaceholderValues &values);
 
+// The length (UTF-16) of the shortest start of text whose characters' own
+// widths add up to more than width pixels, or -1 when the whole text does
+// not: where a measurement would most likely first show the text too wide.
+qsizetype GuessTooWideStart(const QString &text, int width, const TCharAdvance &advance);
+
 // The longest start of text that is at most width pixels wide, never less
 // than one character. With breakAtCharacters the cut moves back before the
 // last blank or punctuation mark (" !,.:;?") of that start, provided the mark
@@ -74,11 +79,6 @@ QString ExpandPlaceholderValues(const QString &text, const TPlaceholderValues &v
 // advance, the widths of single characters guess where the cut lies, and two
 // measurements usually confirm it; a wrong guess costs measurements, never a
 // different result.
-// The length (UTF-16) of the shortest start of text whose characters' own
-// widths add up to more than width pixels, or -1 when the whole text does
-// not: where a measurement would most likely first show the text too wide.
-qsizetype GuessTooWideStart(const QString &text, int width, const TCharAdvance &advance);
-
 QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const TTextMeasure &measure,
                    const TCharAdvance &advance = {});
 

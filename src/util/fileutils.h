@@ -26,11 +26,10 @@ enum class TCopyMode { cmReplace, cmNoReplace };
 // last-write time, and shows the progress on Progress when it is a TGauge
 // or a TProgressBar. The data go to a temporary file beside Target that
 // takes its place only when the copy is complete (and on disk, when it
-// replaces an existing Target); after any
-// failure Target is as it was and no temporary file is left. Source and
-// Target naming the same file (letter case aside, or the same device and
-// inode) give false at once, and so does an existing Target that this process
-// may not write. With cmNoReplace an existing Target gives false, and the last
+// replaces an existing Target); after any failure Target is as it was and no
+// temporary file is left. Source and Target naming the same file (letter case
+// aside, or the same device and inode) give false at once, and so does an
+// existing Target that this process may not write. With cmNoReplace an existing Target gives false, and the last
 // step fails, instead of replacing, when Target appeared meanwhile. False on
 // every failure.
 bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Progress = nullptr,
