@@ -2,7 +2,7 @@
 // the installation copy.
 #include "benchsupport.h"
 
-#include "platform/filectrls.h"
+#include "platform/widgets/filectrls.h"
 #include "util/fileutils.h"
 #include "util/inifile.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/zelvar_w1.h"
 #include "fontres/fontloader.h"
-#include "platform/filectrls.h"
-#include "platform/fontresources.h"
+#include "platform/widgets/filectrls.h"
+#include "platform/fonts/fontresources.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "benchsupport.h"
 
 #include "dialogs/qvdialog.h"
-#include "platform/application.h"
-#include "platform/printer.h"
+#include "platform/system/application.h"
+#include "platform/printing/printer.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // one dense page in the preview.
 #include "benchsupport.h"
 
-#include "platform/metafile.h"
+#include "platform/printing/metafile.h"
 #include "report/qvreport.h"
 #include "report/qvrptp_preview.h"
 

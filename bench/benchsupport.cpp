@@ -1,6 +1,6 @@
 #include "benchsupport.h"
 
-#include "platform/strings.h"
+#include "platform/system/strings.h"
 
 #include <QDir>
 #include <QDirIterator>

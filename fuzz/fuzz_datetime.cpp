@@ -2,7 +2,7 @@
 // formats behind the "c", "t" and "ddddd" shortcuts.
 #include "fuzzsupport.h"
 
-#include "platform/formatsettings.h"
+#include "platform/system/formatsettings.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "controls/qvkompo.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #include <QKeyEvent>
 

@@ -3,9 +3,9 @@
 // keys keep their values, and ReadInteger gives back what WriteInteger stored.
 #include "fuzzsupport.h"
 
-#include "platform/errors.h"
-#include "platform/formatsettings.h"
-#include "platform/profile.h"
+#include "platform/system/errors.h"
+#include "platform/system/formatsettings.h"
+#include "platform/system/profile.h"
 #include "util/inifile.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // back what FloatToStrFixed writes.
 #include "fuzzsupport.h"
 
-#include "platform/errors.h"
-#include "platform/formatsettings.h"
+#include "platform/system/errors.h"
+#include "platform/system/formatsettings.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

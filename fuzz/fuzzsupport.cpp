@@ -1,7 +1,7 @@
 #include "fuzzsupport.h"
 
 #include "dialogs/qvdialog.h"
-#include "platform/application.h"
+#include "platform/system/application.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "about/version.h"
 #include "controls/qvlabel.h"
 #include "dialogs/qvdialog.h"
-#include "platform/application.h"
-#include "platform/resourceimages.h"
-#include "platform/strings.h"
-#include "platform/types.h"
+#include "platform/system/application.h"
+#include "platform/widgets/resourceimages.h"
+#include "platform/system/strings.h"
+#include "platform/system/types.h"
 #include "util/fileutils.h"
 
 #include <QFileInfo>

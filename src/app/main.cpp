@@ -1,5 +1,5 @@
 #include "app/startup.h"
-#include "platform/application.h"
+#include "platform/system/application.h"
 
 int main(int argc, char **argv)
 {

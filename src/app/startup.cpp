@@ -4,9 +4,9 @@
 #include "app/zelvar_w1.h"
 #include "controls/qvlabel.h"
 #include "dialogs/regional.h"
-#include "platform/application.h"
-#include "platform/printer.h"
-#include "platform/resourceimages.h"
+#include "platform/system/application.h"
+#include "platform/printing/printer.h"
+#include "platform/widgets/resourceimages.h"
 #include "report/qvreport.h"
 #include "report/qvrptp_preview.h"
 

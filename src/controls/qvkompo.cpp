@@ -1,8 +1,8 @@
 #include "controls/qvkompo.h"
 
-#include "platform/errors.h"
-#include "platform/formatsettings.h"
-#include "platform/types.h"
+#include "platform/system/errors.h"
+#include "platform/system/formatsettings.h"
+#include "platform/system/types.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "controls/qvlabel.h"
 
-#include "platform/associations.h"
-#include "platform/resourceimages.h"
-#include "platform/screen.h"
-#include "platform/shell.h"
+#include "platform/system/associations.h"
+#include "platform/widgets/resourceimages.h"
+#include "platform/widgets/screen.h"
+#include "platform/system/shell.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

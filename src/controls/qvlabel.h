@@ -2,7 +2,7 @@
 
 // Unit QvLabel: the hyperlink label.
 
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 #include <QLabel>
 #include <QString>

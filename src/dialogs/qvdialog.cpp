@@ -3,10 +3,10 @@
 // average character size of their font, so that they fit their text.
 #include "dialogs/qvdialog.h"
 
-#include "platform/application.h"
-#include "platform/screen.h"
-#include "platform/strings.h"
-#include "platform/types.h"
+#include "platform/system/application.h"
+#include "platform/widgets/screen.h"
+#include "platform/system/strings.h"
+#include "platform/system/types.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "dialogs/regional.h"
 
-#include "platform/formatsettings.h"
-#include "platform/strings.h"
+#include "platform/system/formatsettings.h"
+#include "platform/system/strings.h"
 
 namespace {
 

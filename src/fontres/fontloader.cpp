@@ -1,10 +1,10 @@
 #include "fontres/fontloader.h"
 
 #include "dialogs/qvdialog.h"
-#include "platform/fileread.h"
-#include "platform/fontresources.h"
-#include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/system/fileread.h"
+#include "platform/fonts/fontresources.h"
+#include "platform/system/paths.h"
+#include "platform/system/strings.h"
 #include "util/fileutils.h"
 
 #include <QDir>

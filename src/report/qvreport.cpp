@@ -5,9 +5,9 @@
 #include "report/qvrptp_preview.h"
 
 #include "dialogs/qvdialog.h"
-#include "platform/errors.h"
-#include "platform/metafile.h"
-#include "platform/strings.h"
+#include "platform/system/errors.h"
+#include "platform/printing/metafile.h"
+#include "platform/system/strings.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "platform/printer.h"
+#include "platform/printing/canvas.h"
+#include "platform/printing/printer.h"
 
 #include <QChar>
 #include <QObject>

@@ -2,8 +2,8 @@
 // segments, wrapping and clipping, rules, tables, line advance and page breaks.
 #include "report/qvreport.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
 #include "report/textlayout.h"
 
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 // The print preview window and the report operations that fill it.
 #include "report/qvrptp_preview.h"
 
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/errors.h"
-#include "platform/metafile.h"
-#include "platform/printer.h"
-#include "platform/screen.h"
-#include "platform/strings.h"
+#include "platform/system/application.h"
+#include "platform/printing/canvas.h"
+#include "platform/system/errors.h"
+#include "platform/printing/metafile.h"
+#include "platform/printing/printer.h"
+#include "platform/widgets/screen.h"
+#include "platform/system/strings.h"
 #include "report/qvreport.h"
 
 #include <QGuiApplication>

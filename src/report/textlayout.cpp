@@ -1,6 +1,6 @@
 #include "report/textlayout.h"
 
-#include "platform/formatsettings.h"
+#include "platform/system/formatsettings.h"
 
 #include <QByteArray>
 #include <algorithm>

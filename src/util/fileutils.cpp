@@ -1,6 +1,6 @@
 #include "util/fileutils.h"
 
-#include "platform/gauge.h"
+#include "platform/widgets/gauge.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "util/inifile.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/formatsettings.h"
-#include "platform/profile.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "platform/system/formatsettings.h"
+#include "platform/system/profile.h"
 
 namespace {
 // The read buffer holds 1024 characters with the terminating zero.

@@ -1,8 +1,8 @@
 #include "util/winrestorer.h"
 
-#include "platform/application.h"
-#include "platform/paths.h"
-#include "platform/screen.h"
+#include "platform/system/application.h"
+#include "platform/system/paths.h"
+#include "platform/widgets/screen.h"
 #include "util/inifile.h"
 
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "about/version.h"
 #include "controls/qvlabel.h"
-#include "platform/application.h"
-#include "platform/screen.h"
-#include "platform/shell.h"
-#include "platform/types.h"
+#include "platform/system/application.h"
+#include "platform/widgets/screen.h"
+#include "platform/system/shell.h"
+#include "platform/system/types.h"
 #include "dialogs/qvdialog.h"
 #include "support/testsupport.h"
 

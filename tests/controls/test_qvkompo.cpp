@@ -1,9 +1,9 @@
 #include "controls/qvkompo.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/formatsettings.h"
-#include "platform/types.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "platform/system/formatsettings.h"
+#include "platform/system/types.h"
 
 #include <QApplication>
 #include <QClipboard>

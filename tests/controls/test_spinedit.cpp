@@ -1,4 +1,4 @@
-#include "platform/spinedit.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QApplication>
 #include <QSignalSpy>

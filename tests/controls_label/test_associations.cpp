@@ -1,4 +1,4 @@
-#include "platform/associations.h"
+#include "platform/system/associations.h"
 
 #include "support/testsupport.h"
 

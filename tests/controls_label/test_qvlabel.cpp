@@ -1,8 +1,8 @@
 #include "controls/qvlabel.h"
 
-#include "platform/associations.h"
-#include "platform/screen.h"
-#include "platform/shell.h"
+#include "platform/system/associations.h"
+#include "platform/widgets/screen.h"
+#include "platform/system/shell.h"
 
 #include <QEnterEvent>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "dialogs/qvdialog.h"
 
-#include "platform/application.h"
-#include "platform/screen.h"
-#include "platform/strings.h"
+#include "platform/system/application.h"
+#include "platform/widgets/screen.h"
+#include "platform/system/strings.h"
 
 #include <QApplication>
 #include <QComboBox>

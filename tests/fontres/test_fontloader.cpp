@@ -2,9 +2,9 @@
 
 #include "dialogs/qvdialog.h"
 #include "support/fonttestdata.h"
-#include "platform/fontresources.h"
-#include "platform/strings.h"
-#include "platform/types.h"
+#include "platform/fonts/fontresources.h"
+#include "platform/system/strings.h"
+#include "platform/system/types.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "report/qvreport.h"
 
 #include "dialogs/qvdialog.h"
-#include "platform/errors.h"
-#include "platform/formatsettings.h"
-#include "platform/metafile.h"
-#include "platform/printer.h"
+#include "platform/system/errors.h"
+#include "platform/system/formatsettings.h"
+#include "platform/printing/metafile.h"
+#include "platform/printing/printer.h"
 #include "report/textlayout.h"
 #include "support/testsupport.h"
 

@@ -1,7 +1,7 @@
 // The application object's error display and the file browser controls.
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/filectrls.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "platform/widgets/filectrls.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The file list of a directory: which names it shows and in what order; the
 // directory list's folder pictures.
-#include "platform/filectrls.h"
+#include "platform/widgets/filectrls.h"
 #include "support/testsupport.h"
 
 #include <QDir>

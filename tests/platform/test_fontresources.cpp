@@ -1,7 +1,7 @@
-#include "platform/fontresources.h"
+#include "platform/fonts/fontresources.h"
 
 #include "support/fonttestdata.h"
-#include "platform/fileread.h"
+#include "platform/system/fileread.h"
 #include "support/testsupport.h"
 
 #include <QDir>

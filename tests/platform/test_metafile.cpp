@@ -1,5 +1,5 @@
-#include "platform/canvas.h"
-#include "platform/metafile.h"
+#include "platform/printing/canvas.h"
+#include "platform/printing/metafile.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/system/errors.h"
+#include "platform/printing/printer.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>

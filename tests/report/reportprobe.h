@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/canvas.h"
-#include "platform/metafile.h"
-#include "platform/printer.h"
+#include "platform/printing/canvas.h"
+#include "platform/printing/metafile.h"
+#include "platform/printing/printer.h"
 #include "report/qvreport.h"
 
 #include <QList>

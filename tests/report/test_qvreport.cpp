@@ -1,7 +1,7 @@
 #include "reportprobe.h"
 
 #include "dialogs/qvdialog.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "report/qvreport.h"
 #include "support/testsupport.h"
 

@@ -1,9 +1,9 @@
 #include "reportprobe.h"
 
 #include "dialogs/qvdialog.h"
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/screen.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "platform/widgets/screen.h"
 #include "report/qvrptp_preview.h"
 #include "report/qvreport.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/zelvar_w1.h"
 #include "dialogs/qvdialog.h"
-#include "platform/application.h"
-#include "platform/filectrls.h"
-#include "platform/printer.h"
-#include "platform/shell.h"
+#include "platform/system/application.h"
+#include "platform/widgets/filectrls.h"
+#include "platform/printing/printer.h"
+#include "platform/system/shell.h"
 #include "support/fonttestdata.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/testsupport.h"
 
-#include "platform/application.h"
+#include "platform/system/application.h"
 
 #include <QApplication>
 #include <QDialog>

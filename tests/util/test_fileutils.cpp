@@ -1,7 +1,7 @@
 #include "childprocess.h"
 #include "support/testsupport.h"
 
-#include "platform/gauge.h"
+#include "platform/widgets/gauge.h"
 #include "util/fileutils.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "dialogs/regional.h"
-#include "platform/errors.h"
-#include "platform/formatsettings.h"
+#include "platform/system/errors.h"
+#include "platform/system/formatsettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "childprocess.h"
 #include "support/testsupport.h"
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "util/inifile.h"
 
 #include <QDir>

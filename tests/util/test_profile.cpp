@@ -1,7 +1,7 @@
 #include "childprocess.h"
 #include "support/testsupport.h"
 
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "support/testsupport.h"
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/screen.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "platform/widgets/screen.h"
 #include "util/inifile.h"
 #include "util/winrestorer.h"
 

@@ -1,4 +1,4 @@
-#include "platform/screen.h"
+#include "platform/widgets/screen.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "platform/metafile.h"
+#include "platform/printing/metafile.h"
 
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
 
 #include <QPainter>
 #include <QRectF>

@@ -1,6 +1,6 @@
-#include "platform/fontfacade.h"
+#include "platform/fonts/fontfacade.h"
 
-#include "platform/fontresources.h"
+#include "platform/fonts/fontresources.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/associations.h"
+#include "platform/system/associations.h"
 
 #include <QFile>
 #include <QFileInfo>

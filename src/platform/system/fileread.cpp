@@ -1,4 +1,4 @@
-#include "platform/fileread.h"
+#include "platform/system/fileread.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "platform/spinedit.h"
+#include "platform/widgets/spinedit.h"
 
-#include "platform/formatsettings.h"
+#include "platform/system/formatsettings.h"
 
 #include <QApplication>
 #include <QKeyEvent>

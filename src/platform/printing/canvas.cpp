@@ -1,7 +1,7 @@
-#include "platform/canvas.h"
+#include "platform/printing/canvas.h"
 
-#include "platform/fontresources.h"
-#include "platform/metafile.h"
+#include "platform/fonts/fontresources.h"
+#include "platform/printing/metafile.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "platform/filectrls.h"
+#include "platform/widgets/filectrls.h"
 
-#include "platform/resourceimages.h"
+#include "platform/widgets/resourceimages.h"
 
 #include <QDir>
 #include <QFileInfo>

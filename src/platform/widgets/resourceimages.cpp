@@ -1,4 +1,4 @@
-#include "platform/resourceimages.h"
+#include "platform/widgets/resourceimages.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "platform/fontresources.h"
+#include "platform/fonts/fontresources.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "platform/application.h"
+#include "platform/system/application.h"
 
-#include "platform/helpviewer.h"
+#include "platform/widgets/helpviewer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "platform/profile.h"
+#include "platform/system/profile.h"
 
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/metafile.h"
+#include "platform/printing/metafile.h"
 
 #include <QList>
 #include <QSizeF>

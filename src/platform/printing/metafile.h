@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/canvas.h"
+#include "platform/printing/canvas.h"
 
 #include <QPoint>
 #include <QRect>

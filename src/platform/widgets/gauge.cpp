@@ -1,4 +1,4 @@
-#include "platform/gauge.h"
+#include "platform/widgets/gauge.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/types.h"
+#include "platform/system/types.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #include <QDir>
 #include <QFile>

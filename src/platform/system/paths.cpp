@@ -1,6 +1,6 @@
-#include "platform/paths.h"
+#include "platform/system/paths.h"
 
-#include "platform/application.h"
+#include "platform/system/application.h"
 
 #include <QDir>
 #include <QFileInfo>

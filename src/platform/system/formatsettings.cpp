@@ -1,6 +1,6 @@
-#include "platform/formatsettings.h"
+#include "platform/system/formatsettings.h"
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #include <QLocale>
 #include <charconv>

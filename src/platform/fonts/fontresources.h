@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fontfacade.h"
+#include "platform/fonts/fontfacade.h"
 
 #include <QEvent>
 #include <QList>
