@@ -11,6 +11,7 @@
 #include "platform/system/errors.h"
 #include "platform/widgets/filectrls.h"
 #include "platform/system/formatsettings.h"
+#include "platform/fonts/fontfacade.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
 #include "platform/printing/printer.h"
@@ -332,6 +333,8 @@ void TFormZelvar::FormCreate()
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
     UserFontsDir(); // the font directory exists while the program runs, as on Windows
     fontsDir_ = GetWindowsDir() + QLatin1Char('/') + FontsSubdir();
+    // Partial copies of installations that a killed run left behind.
+    RemoveStalePartialCopies(fontsDir_);
     fontInstalled_ = false;
     lastFileIndex_ = -1;
 }
@@ -692,8 +695,22 @@ void TFormZelvar::SpeedButtonInstallClick()
         ShowErrorBox(LoadStr(2015));
         return;
     }
+    // What is installed is the font that was shown: the very file that was
+    // loaded, unchanged, copied whole, and still a font of the family shown.
+    const qsizetype loaded = FontLoader->TTFFileNames().indexOf(source);
+    TCopyChecks checks;
+    if (loaded >= 0)
+        checks.Source = FontLoader->FileIdentities().value(loaded);
+    const QString shown = FontLoader->FontNames().value(loaded);
+    checks.Accept = [&shown](const QString &copy) {
+        const TFontFileFacts facts = ReadFontFileFacts(copy);
+        // A name read from a resource file may be cut (at 33 bytes).
+        return facts.valid
+               && (facts.family == shown
+                   || (shown.toUtf8().size() >= 30 && facts.family.startsWith(shown)));
+    };
     Screen().SetCursor(crHourGlass);
-    const bool ok = CopyFileProgress(source, target, nullptr, TCopyMode::cmNoReplace);
+    const bool ok = CopyFileProgress(source, target, nullptr, TCopyMode::cmNoReplace, &checks);
     Screen().SetCursor(crDefault);
     if (!ok) {
         // A file of that name that appeared meanwhile is never overwritten.

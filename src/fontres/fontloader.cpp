@@ -111,6 +111,8 @@ bool TFontLoader::LoadFont(const QString &fileName)
     QString flags;
     if (QString::compare(extensionOf(fileName), QStringLiteral(".TTF"), Qt::CaseInsensitive) != 0)
         return false;
+    // Taken before the file is read, so that a change while it loads shows too.
+    const TFileIdentity identity = FileIdentityOf(fileName);
 
     QString fotName = resourceFileBeside(fileName);
     if (fotName.isEmpty()) {
@@ -127,6 +129,7 @@ bool TFontLoader::LoadFont(const QString &fileName)
         ttfFileNames_.append(fileName);
         fontNames_.append(name);
         fontFlags_.append(flags);
+        fileIdentities_.append(identity);
         return true;
     }
 
@@ -135,6 +138,7 @@ bool TFontLoader::LoadFont(const QString &fileName)
     ttfFileNames_.append(fileName);
     fontNames_.append(name);
     fontFlags_.append(flags);
+    fileIdentities_.append(identity);
     BroadcastFontChange();
     return true;
 }
@@ -178,6 +182,7 @@ bool TFontLoader::RemoveFont(int index)
     ttfFileNames_.removeAt(index);
     fontNames_.removeAt(index);
     fontFlags_.removeAt(index);
+    fileIdentities_.removeAt(index);
     return result;
 }
 
@@ -188,6 +193,7 @@ void TFontLoader::RemoveAllFonts()
     fontNames_.clear();
     ttfFileNames_.clear();
     fontFlags_.clear();
+    fileIdentities_.clear();
 }
 
 QStringList &TFontLoader::GetInstalledFontFamilies(QStringList &list, TFontKinds kinds)

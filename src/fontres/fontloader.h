@@ -1,5 +1,8 @@
 #pragma once
 
+#include "util/fileutils.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -40,6 +43,9 @@ public:
     QStringList &InstalledFonts() { return installedFonts_; }
     const QStringList &InstalledFonts() const { return installedFonts_; }
     const QString &TempFotPath() const { return tempFotPath_; }
+    // Entry i's file as it was when it was loaded (in step with the lists
+    // above): installation copies only that very file.
+    const QList<TFileIdentity> &FileIdentities() const { return fileIdentities_; }
 
     // Registers one TrueType file (extension ".ttf", any letter case); false,
     // without a message and without an entry, when the file is refused.
@@ -63,6 +69,7 @@ private:
     QStringList fontNames_;
     QStringList fontFlags_;
     QStringList installedFonts_;
+    QList<TFileIdentity> fileIdentities_;
     QString tempFotPath_;
 };
 

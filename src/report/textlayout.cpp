@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 TColumnFormat ParseColumnFormatText(const QString &format)
@@ -32,6 +32,43 @@ TColumnFormat ParseColumnFormatText(const QString &format)
     return result;
 }
 
+namespace {
+
+// The value of a number in C notation too large or too small for a double:
+// infinity or zero with its sign, as the C library's conversion gives them.
+double OutOfRangeValue(const QByteArray &number)
+{
+    const bool negative = number.startsWith('-');
+    const qsizetype e = number.indexOf('e');
+    const QByteArray mantissa = e < 0 ? number : number.left(e);
+    long long exponent = 0;
+    if (e >= 0) {
+        const QByteArray digits = number.mid(e + 1);
+        const bool down = digits.startsWith('-');
+        for (char c : digits)
+            if (c >= '0' && c <= '9')
+                exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        if (down)
+            exponent = -exponent;
+    }
+    // The power of ten of the first significant digit decides.
+    const qsizetype point = mantissa.indexOf('.');
+    const qsizetype intEnd = point < 0 ? mantissa.size() : point;
+    long long power = 0;
+    bool found = false;
+    for (qsizetype k = 0; k < mantissa.size() && !found; ++k) {
+        const char c = mantissa.at(k);
+        if (c >= '1' && c <= '9') {
+            power = k < intEnd ? intEnd - k - 1 : -(k - intEnd);
+            found = true;
+        }
+    }
+    const double magnitude = found && power + exponent > 0 ? HUGE_VAL : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
 bool TextToFloat(const QString &text, double &value)
 {
     const QChar decimal = FormatSettings().DecimalSeparator;
@@ -41,9 +78,14 @@ bool TextToFloat(const QString &text, double &value)
 
     while (i < n && text.at(i) == QLatin1Char(' '))
         ++i;
-    QByteArray number; // the same number in the C notation, for strtod
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        number += char(text.at(i++).unicode());
+    // The same number in the C notation, read without the C library's locale
+    // (which follows the desktop's and may want a decimal comma).
+    QByteArray number;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        if (text.at(i) == QLatin1Char('-'))
+            number += '-';
+        ++i;
+    }
     int digits = 0;
     while (isDigit(i)) {
         number += char(text.at(i++).unicode());
@@ -73,7 +115,15 @@ bool TextToFloat(const QString &text, double &value)
         ++i;
     if (i != n)
         return false;
-    value = std::strtod(number.constData(), nullptr);
+    double read = 0.0;
+    const char *first = number.constData();
+    const char *last = first + number.size();
+    const auto [end, error] = std::from_chars(first, last, read);
+    if (end != last || (error != std::errc() && error != std::errc::result_out_of_range))
+        return false;
+    if (error == std::errc::result_out_of_range)
+        read = OutOfRangeValue(number);
+    value = read;
     return true;
 }
 

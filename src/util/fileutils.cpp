@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +158,23 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
+// Temporary files of copies: a fixed prefix and six characters of mkostemp,
+// so that the name's length never depends on the target's.
+constexpr char PartialPrefix[] = ".zelvar-copy-";
+constexpr int PartialRandom = 6;
+
+TFileIdentity IdentityOf(const struct stat &st)
+{
+    TFileIdentity id;
+    if (!S_ISREG(st.st_mode))
+        return id;
+    id.Device = std::uint64_t(st.st_dev);
+    id.Inode = std::uint64_t(st.st_ino);
+    id.Size = std::int64_t(st.st_size);
+    id.LastWrite = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
 mode_t NewFileMode()
 {
     const mode_t m = ::umask(022);
@@ -189,7 +208,64 @@ bool Publish(const QByteArray &temp, const QByteArray &target, TCopyMode mode)
 
 } // namespace
 
-bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Progress, TCopyMode mode)
+TFileIdentity FileIdentityOf(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return IdentityOf(st);
+}
+
+bool IsPartialCopyName(const QString &fileName)
+{
+    const QLatin1String prefix(PartialPrefix);
+    if (fileName.size() != prefix.size() + PartialRandom || !fileName.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < fileName.size(); ++i) {
+        const char16_t c = fileName.at(i).unicode();
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int RemoveStalePartialCopies(const QString &dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    const int dfd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return 0;
+    DIR *d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *e = ::readdir(d)) {
+        if (!IsPartialCopyName(QString::fromLatin1(e->d_name)))
+            continue;
+        // A copy in progress holds a lock on its file until the file has its
+        // final name; a file that can be locked belongs to no running copy.
+        Fd f;
+        f.fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat byFd, byName;
+        if (f.fd < 0 || ::fstat(f.fd, &byFd) != 0 || !S_ISREG(byFd.st_mode))
+            continue;
+        if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file that was locked under that name.
+        if (::fstatat(dfd, e->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || byName.st_dev != byFd.st_dev
+            || byName.st_ino != byFd.st_ino)
+            continue;
+        if (::unlinkat(dfd, e->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Progress, TCopyMode mode,
+                      const TCopyChecks *checks)
 {
     if (Source.toUpper() == Target.toUpper())
         return false;
@@ -207,8 +283,15 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
     if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const timespec lastWrite = st.st_mtim;
+    const TFileIdentity opened = IdentityOf(st);
+    if (checks && !(opened == checks->Source))
+        return false; // not the file the caller knows (replaced, changed or gone)
 
-    // An existing target must be one this process may write, as rewriting it in place would need.
+    // An existing target must be one this process may write, as rewriting it
+    // in place would need. A symbolic link stays: the file it names is the
+    // one replaced. That file keeps its mode and owner, and a file of several
+    // names is refused, since a new file would part it from its other names.
+    QByteArray finalTarget = target;
     struct stat tst;
     const bool replacing = ::lstat(target.constData(), &tst) == 0;
     if (replacing) {
@@ -218,20 +301,38 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
         if (probe < 0)
             return false;
         ::close(probe);
+        if (S_ISLNK(tst.st_mode)) {
+            char *resolved = ::realpath(target.constData(), nullptr);
+            if (!resolved)
+                return false;
+            finalTarget = QByteArray(resolved);
+            ::free(resolved);
+            if (::lstat(finalTarget.constData(), &tst) != 0)
+                return false;
+        }
+        if (!S_ISREG(tst.st_mode) || tst.st_nlink > 1)
+            return false;
     }
 
-    const QFileInfo ti(Target);
-    QByteArray temp = QFile::encodeName(ti.absolutePath() + QStringLiteral("/.") + ti.fileName()
-                                        + QStringLiteral(".XXXXXX"));
+    QByteArray dir = finalTarget.left(finalTarget.lastIndexOf('/') + 1);
+    if (dir.isEmpty())
+        dir = "./";
+    QByteArray temp = dir + PartialPrefix + QByteArray(PartialRandom, 'X');
     Fd out;
     out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out.fd < 0)
         return false;
+    // The lock marks the file as a copy in progress (see
+    // RemoveStalePartialCopies); a second descriptor of the same open file
+    // keeps it past the close until the file has its final name.
+    Fd lock;
+    if (::flock(out.fd, LOCK_EX | LOCK_NB) == 0)
+        lock.fd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 0);
 
     bool result = true;
+    std::int64_t copied = 0;
     {
         BlockCopier copier(in.fd, out.fd);
-        std::int64_t copied = 0;
         for (;;) {
             const ssize_t n = copier.Next();
             if (n < 0) {
@@ -244,27 +345,53 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
                 break;
         }
     }
+    if (result && checks) {
+        // The source as it is now must still be the file that was opened, whole.
+        struct stat now;
+        if (copied != opened.Size || ::fstat(in.fd, &now) != 0 || !(IdentityOf(now) == opened)
+            || !(FileIdentityOf(Source) == opened))
+            result = false;
+    }
 
     if (!in.Close())
         result = false;
     if (result) {
         const timespec times[2] = {{0, UTIME_NOW}, lastWrite};
         ::futimens(out.fd, times); // a date that cannot be set is no failure
+        // A replaced file keeps its owner (or is not replaced) and its
+        // access, without the set-id bits; a new file gets the usual mode.
+        if (replacing) {
+            if ((tst.st_uid != ::geteuid() || tst.st_gid != ::getegid())
+                && ::fchown(out.fd, tst.st_uid, tst.st_gid) != 0)
+                result = false;
+            else if (::fchmod(out.fd, tst.st_mode & 0777) != 0)
+                result = false;
+        } else if (::fchmod(out.fd, NewFileMode()) != 0) {
+            result = false;
+        }
         // Data that replace an existing file go to disk before the rename, or
         // a crash could leave neither; a new file has nothing to lose.
-        if (::fchmod(out.fd, NewFileMode()) != 0 || (replacing && ::fsync(out.fd) != 0))
+        if (result && replacing && ::fsync(out.fd) != 0)
+            result = false;
+    }
+    if (result && checks) {
+        struct stat written;
+        if (::fstat(out.fd, &written) != 0 || std::int64_t(written.st_size) != opened.Size)
             result = false;
     }
     if (!out.Close())
         result = false;
+    if (result && checks && checks->Accept && !checks->Accept(QFile::decodeName(temp)))
+        result = false;
     if (result)
-        result = Publish(temp, target, mode);
+        result = Publish(temp, finalTarget, mode);
     if (!result) {
         ::unlink(temp.constData());
         return false;
     }
+    lock.Close();
     if (replacing) {
-        const int dfd = ::open(QFile::encodeName(ti.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
             ::fsync(dfd);
             ::close(dfd);

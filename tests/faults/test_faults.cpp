@@ -10,6 +10,7 @@
 #include "platform/widgets/filectrls.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/printing/printer.h"
+#include "platform/system/paths.h"
 #include "platform/system/shell.h"
 #include "platform/widgets/spinedit.h"
 #include "platform/system/strings.h"
@@ -18,6 +19,7 @@
 #include "support/fonttestdata.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
+#include "util/fileutils.h"
 #include "util/inifile.h"
 
 #include <QCheckBox>
@@ -44,6 +46,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -416,6 +420,184 @@ TEST_F(Faults, InstallingAFileDeletedAfterItWasSelected)
     EXPECT_TRUE(FontLoader->TTFFileNames().isEmpty());
     closeAndDestroy();
     EXPECT_EQ(errors, QStringList{LoadStr(2017)});
+}
+
+// What is installed is the font that was shown: a file replaced, cut or
+// rewritten after its selection is refused with the copy error, and the
+// font folder stays as it was.
+TEST_F(Faults, InstallingAFileChangedAfterItWasSelected)
+{
+    const QString path = testFont(QStringLiteral("changed.ttf"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QByteArray font = readAll(path);
+    const QByteArray otherFamily = WithFamilyName(font, QStringLiteral("Zelvar Other"));
+    ASSERT_FALSE(otherFamily.isEmpty());
+    const auto writeFile = [](const QString &p, const QByteArray &bytes) {
+        QFile f(p);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    // Another file takes the name, as a save by another program does.
+    const auto replaceBy = [&](const QByteArray &bytes) {
+        return [&, bytes](const QString &p) {
+            return writeFile(p + QStringLiteral(".new"), bytes)
+                   && ::rename(QFile::encodeName(p + QStringLiteral(".new")).constData(),
+                               QFile::encodeName(p).constData()) == 0;
+        };
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> change;
+    };
+    const Case cases[] = {
+        {"replaced by garbage", replaceBy(randomBytes(int(font.size()), 3))},
+        {"replaced by a truncated copy", replaceBy(font.left(font.size() / 2))},
+        {"replaced by another family", replaceBy(otherFamily)},
+        {"cut in place", [&](const QString &p) { return QFile::resize(p, font.size() / 2); }},
+        {"rewritten in place by another family", [&](const QString &p) { return writeFile(p, otherFamily); }},
+    };
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    const QString fonts = w.FontsDir();
+    const auto select = [&] {
+        w.FileListBox1->SetItemIndex(-1);
+        w.FileListBox1Click();
+        clickFile(QStringLiteral("changed.ttf"));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(path, font));
+        select();
+        ASSERT_EQ(w.LabelFontName->text(), TestFamily);
+        ASSERT_TRUE(w.SpeedButtonInstall->isEnabled());
+        const UserState before = stateOf(w);
+        errors.clear();
+        infos.clear();
+        ASSERT_TRUE(c.change(path));
+        w.SpeedButtonInstall->click();
+        EXPECT_EQ(errors, QStringList{LoadStr(2017)});
+        EXPECT_TRUE(infos.isEmpty()) << infos.join('|').toStdString();
+        EXPECT_TRUE(entriesOf(fonts).isEmpty()) << entriesOf(fonts).join(',').toStdString();
+        EXPECT_FALSE(w.FontInstalled());
+        EXPECT_FALSE(FontLoader->InstalledFonts().contains(TestFamily));
+        EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
+        EXPECT_EQ(stateOf(w), before);
+    }
+
+    // The file as it was shown installs.
+    ASSERT_TRUE(writeFile(path, font));
+    select();
+    errors.clear();
+    w.SpeedButtonInstall->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(readAll(fonts + QStringLiteral("/changed.ttf")), font);
+    EXPECT_TRUE(w.FontInstalled());
+}
+
+// File names as long as the file system takes them install like any other.
+TEST_F(Faults, FontFileNamesUpToTheLongestInstall)
+{
+    const int lengths[] = {248, 252, 255}; // bytes, extension included
+    for (const int length : lengths) {
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".ttf");
+        if (CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/") + name,
+                         QStringLiteral("Zelvar Long %1").arg(length))
+                .isEmpty())
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    auto &w = open();
+    browse(fontDir);
+    const QString fonts = w.FontsDir();
+    QStringList installed;
+    for (const int length : lengths) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".ttf");
+        const QString family = QStringLiteral("Zelvar Long %1").arg(length);
+        errors.clear();
+        infos.clear();
+        clickFile(name);
+        ASSERT_EQ(w.LabelFontName->text(), family);
+        ASSERT_TRUE(w.SpeedButtonInstall->isEnabled());
+        w.SpeedButtonInstall->click();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        EXPECT_EQ(infos, QStringList{FmtLoadStr(2018, {family})});
+        EXPECT_EQ(readAll(fonts + QLatin1Char('/') + name), readAll(fontDir + QLatin1Char('/') + name));
+        installed << name;
+        QStringList inFolder = entriesOf(fonts);
+        inFolder.sort();
+        installed.sort();
+        EXPECT_EQ(inFolder, installed);
+    }
+}
+
+// Installations killed at random moments leave at most hidden partial copies;
+// the next start removes those, and only those. A font never appears partial
+// under its own name.
+TEST_F(Faults, InterruptedInstallationsLeaveNothingAfterTheNextStart)
+{
+    const QString fonts = UserFontsDir();
+    ASSERT_FALSE(fonts.isEmpty());
+    // Large enough that a kill soon after the start lands during the copy.
+    const QByteArray big = randomBytes(32 << 20, 21);
+    const QString source = sandbox.write(QStringLiteral("big.ttf"), big);
+    // Files of the user's and of other programs in the font folder.
+    const QStringList foreign = {QStringLiteral("Mine.ttf"), QStringLiteral(".hidden.ttf"),
+                                 QStringLiteral(".Mine.ttf.Xy12Ab"), QStringLiteral(".zelvar-copy-my-own")};
+    for (const QString &n : foreign)
+        sandbox.write(QStringLiteral("data/fonts/") + n, "the user's");
+
+    constexpr int Runs = 24;
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> delayMs(0, 30);
+    for (int run = 0; run < Runs; ++run) {
+        const QString target = fonts + QStringLiteral("/big-%1.ttf").arg(run);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            const char go = 'g';
+            if (::write(ready[1], &go, 1) != 1)
+                ::_exit(2);
+            ::_exit(CopyFileProgress(source, target, nullptr, TCopyMode::cmNoReplace) ? 0 : 1);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+
+    // Whatever has a font's name is whole; the rest are hidden leftovers.
+    const auto leftovers = [&] {
+        QStringList left;
+        for (const QString &e : entriesOf(fonts)) {
+            if (foreign.contains(e))
+                continue;
+            if (e.startsWith(QLatin1String("big-")))
+                EXPECT_EQ(QFileInfo(fonts + QLatin1Char('/') + e).size(), big.size()) << e.toStdString();
+            else
+                left << e;
+        }
+        return left;
+    };
+    const QStringList before = leftovers();
+    for (const QString &e : before)
+        EXPECT_TRUE(e.startsWith(QLatin1Char('.'))) << e.toStdString();
+    RecordProperty("partial_copies_left", int(before.size()));
+    if (before.isEmpty())
+        GTEST_SKIP() << "no kill landed during a copy in " << Runs << " runs";
+
+    open();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(',').toStdString();
+    for (const QString &n : foreign)
+        EXPECT_EQ(readAll(fonts + QLatin1Char('/') + n), QByteArray("the user's")) << n.toStdString();
 }
 
 // ---- settings --------------------------------------------------------------------------

@@ -3,13 +3,20 @@
 #include "platform/system/formatsettings.h"
 #include "support/testsupport.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -68,6 +75,92 @@ TEST(TextToFloat, UsesTheRegionalDecimalSeparator)
     EXPECT_FALSE(TextToFloat(QStringLiteral("1e"), v));
     EXPECT_TRUE(TextToFloat(QStringLiteral("-.5"), v));
     EXPECT_DOUBLE_EQ(v, -0.5);
+}
+
+// While it lives, the C library reads numbers as a German desktop has them
+// (decimal comma), as it does in the program once Qt has taken the desktop's
+// locale at start. The machine's de_DE locale when it has one, else its
+// numeric part compiled from the system's locale sources into a temporary
+// directory. Not Able() when neither works.
+class GermanNumbers
+{
+public:
+    GermanNumbers()
+    {
+        const char *old = std::setlocale(LC_NUMERIC, nullptr);
+        saved_ = old ? old : "C";
+        oldLocPath_ = qgetenv("LOCPATH");
+        hadLocPath_ = qEnvironmentVariableIsSet("LOCPATH");
+        if (!Use()) {
+            QFile src(dir_.filePath(QStringLiteral("de_DE.src")));
+            if (src.open(QIODevice::WriteOnly))
+                src.write("LC_NUMERIC\ncopy \"de_DE\"\nEND LC_NUMERIC\n");
+            src.close();
+            // localedef warns about the categories left out and says so in its result.
+            QProcess::execute(QStringLiteral("localedef"),
+                              {QStringLiteral("-c"), QStringLiteral("-i"), src.fileName(), QStringLiteral("-f"),
+                               QStringLiteral("UTF-8"), dir_.filePath(QStringLiteral("de_DE.UTF-8"))});
+            qputenv("LOCPATH", QFile::encodeName(dir_.path()));
+            Use();
+        }
+    }
+    ~GermanNumbers()
+    {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        if (hadLocPath_)
+            qputenv("LOCPATH", oldLocPath_);
+        else
+            qunsetenv("LOCPATH");
+    }
+    GermanNumbers(const GermanNumbers &) = delete;
+    GermanNumbers &operator=(const GermanNumbers &) = delete;
+    bool Able() const { return able_; }
+
+private:
+    bool Use()
+    {
+        able_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr && std::strtod("12,5", nullptr) == 12.5;
+        return able_;
+    }
+    QTemporaryDir dir_;
+    std::string saved_;
+    QByteArray oldLocPath_;
+    bool hadLocPath_ = false;
+    bool able_ = false;
+};
+
+// Widths are read with the program's own decimal separator whatever the
+// desktop's locale: the C library's conversion would stop at the point.
+TEST(TextToFloat, IgnoresTheDesktopLocale)
+{
+    GermanNumbers german;
+    if (!german.Able())
+        GTEST_SKIP() << "no German locale here and localedef could not make one";
+    struct Case
+    {
+        const char *format;
+        TTextAlign alignment;
+        double width;
+    };
+    const Case cases[] = {
+        {"^12.5", TTextAlign::Centre, 12.5},
+        {">0.25", TTextAlign::Right, 0.25},
+        {"<-.5", TTextAlign::Left, -0.5},
+        {"<+2.5e1", TTextAlign::Left, 25.0},
+        {"<1.5E-1", TTextAlign::Left, 0.15},
+        {"<1e999", TTextAlign::Left, HUGE_VAL},
+        {"<-1.5e999", TTextAlign::Left, -HUGE_VAL},
+        {"<1.5e-999", TTextAlign::Left, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        const TColumnFormat f = ParseColumnFormatText(QString::fromLatin1(c.format));
+        EXPECT_TRUE(f.IsNumber);
+        EXPECT_EQ(f.Alignment, c.alignment);
+        EXPECT_DOUBLE_EQ(f.Width, c.width);
+    }
+    double v = 0;
+    EXPECT_FALSE(TextToFloat(QStringLiteral("12,5"), v)) << "the comma is no decimal separator of the program's";
 }
 
 // ---------------------------------------------------------------- separators

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -372,6 +375,216 @@ TEST_F(CopyTest, NewCopyIsReadableByOthers)
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode_t(0644));
+}
+
+// Target names up to the file system's limit of 255 bytes: the temporary
+// file beside the target is named independently of the target's length.
+TEST_F(CopyTest, TargetNamesUpToTheLongestTheFileSystemTakes)
+{
+    const QByteArray data = Pattern(70000);
+    box.write(QStringLiteral("src/Font.ttf"), data);
+    for (const int length : {248, 251, 255}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".ttf");
+        const QString target = box.file(QStringLiteral("dst/") + name);
+        for (const TCopyMode mode : {TCopyMode::cmNoReplace, TCopyMode::cmReplace}) {
+            QFile::remove(target);
+            EXPECT_TRUE(CopyFileProgress(src, target, nullptr, mode));
+            EXPECT_EQ(ReadBytes(target), data);
+            EXPECT_EQ(TargetDir(), QStringList({name}));
+        }
+        // Replacing an existing file of that name works too.
+        EXPECT_TRUE(CopyFileProgress(src, target, nullptr, TCopyMode::cmReplace));
+        EXPECT_EQ(TargetDir(), QStringList({name}));
+        QFile::remove(target);
+    }
+}
+
+// Replacing a file keeps what makes it that file for its users: its access
+// mode (never wider, never narrower), a symbolic link to it, and its other
+// names; where the last cannot be kept the copy is refused and nothing changes.
+TEST_F(CopyTest, ReplacingKeepsTheTargetsModeAndIdentity)
+{
+    const QByteArray data = Pattern(50000);
+    box.write(QStringLiteral("src/Font.ttf"), data);
+    const QByteArray old = "the previous target";
+    const QString real = box.file(QStringLiteral("dst/real.ttf"));
+    const QString other = box.file(QStringLiteral("dst/other.ttf"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make; // makes dst (and files beside it)
+        bool copies;
+        mode_t mode;                // of the file that dst names afterwards
+    };
+    const auto plain = [&](mode_t mode) {
+        return [&, mode] {
+            box.write(QStringLiteral("dst/Font.ttf"), old);
+            ASSERT_EQ(::chmod(QFile::encodeName(dst).constData(), mode), 0);
+        };
+    };
+    const Case cases[] = {
+        {"private file", plain(0600), true, 0600},
+        {"group-readable file", plain(0640), true, 0640},
+        {"group-writable file", plain(0664), true, 0664},
+        {"set-user-id bit is dropped", plain(04755), true, 0755},
+        {"symbolic link to a private file",
+         [&] {
+             box.write(QStringLiteral("dst/real.ttf"), old);
+             ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+             ASSERT_TRUE(QFile::link(QStringLiteral("real.ttf"), dst));
+         },
+         true, 0600},
+        {"file with a second name",
+         [&] {
+             box.write(QStringLiteral("dst/Font.ttf"), old);
+             ASSERT_EQ(::link(QFile::encodeName(dst).constData(), QFile::encodeName(other).constData()), 0);
+         },
+         false, 0},
+        {"symbolic link to a file with a second name",
+         [&] {
+             box.write(QStringLiteral("dst/real.ttf"), old);
+             ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(other).constData()), 0);
+             ASSERT_TRUE(QFile::link(QStringLiteral("real.ttf"), dst));
+         },
+         false, 0},
+    };
+    const mode_t umask = ::umask(0); // a mode from the umask would be 0666 now
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &e : TargetDir())
+            QFile::remove(box.file(QStringLiteral("dst/") + e));
+        c.make();
+        struct stat before;
+        ASSERT_EQ(::lstat(QFile::encodeName(dst).constData(), &before), 0);
+        const QStringList names = TargetDir();
+        EXPECT_EQ(CopyFileProgress(src, dst), c.copies);
+        EXPECT_EQ(TargetDir(), names) << "no name added or lost";
+        struct stat after, linked;
+        ASSERT_EQ(::lstat(QFile::encodeName(dst).constData(), &after), 0);
+        EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode));
+        ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &linked), 0);
+        if (c.copies) {
+            EXPECT_EQ(ReadBytes(dst), data);
+            EXPECT_EQ(linked.st_mode & 07777, c.mode);
+        } else {
+            EXPECT_EQ(ReadBytes(dst), old);
+            EXPECT_EQ(ReadBytes(other), old);
+            EXPECT_EQ(linked.st_nlink, nlink_t(2)) << "the names still share the file";
+        }
+    }
+    ::umask(umask);
+}
+
+// A checked copy takes only the file it was told of, whole and unchanged,
+// and only when the finished copy passes; otherwise nothing is left.
+TEST_F(CopyTest, CheckedCopyTakesOnlyTheKnownFileWhole)
+{
+    const QByteArray data = Pattern(200000);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before;               // after the identity is taken
+        std::function<void()> during;               // at the first block
+        bool accept;
+        bool copies;
+    };
+    const auto nothing = [] {};
+    const auto rewrite = [&](const QByteArray &bytes) {
+        return [&, bytes] {
+            QFile f(src);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            f.write(bytes);
+        };
+    };
+    const auto replace = [&](const QByteArray &bytes) {
+        return [&, bytes] {
+            const QString other = box.write(QStringLiteral("src/other"), bytes);
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(src).constData()), 0);
+        };
+    };
+    const auto cut = [&](qint64 size) { return [&, size] { ASSERT_TRUE(QFile::resize(src, size)); }; };
+    const Case cases[] = {
+        {"unchanged", nothing, nothing, true, true},
+        {"replaced by another file of the same size", replace(Pattern(200000).replace(0, 4, "XXXX")), nothing, true,
+         false},
+        {"rewritten in place", rewrite(Pattern(200000).replace(0, 4, "XXXX")), nothing, true, false},
+        {"cut before the copy", cut(100000), nothing, true, false},
+        {"deleted before the copy", [&] { QFile::remove(src); }, nothing, true, false},
+        {"cut during the copy", nothing, cut(40000), true, false},
+        {"grown during the copy", nothing, cut(400000), true, false},
+        {"replaced during the copy", nothing, replace(Pattern(200000)), true, false},
+        {"refused by the caller's test", nothing, nothing, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dst);
+        box.write(QStringLiteral("src/Font.ttf"), data);
+        TCopyChecks checks;
+        checks.Source = FileIdentityOf(src);
+        ASSERT_TRUE(checks.Source.Valid());
+        QString accepted;
+        checks.Accept = [&](const QString &copy) {
+            accepted = copy;
+            EXPECT_EQ(ReadBytes(copy), data);
+            return c.accept;
+        };
+        c.before();
+        TGauge gauge;
+        bool once = false;
+        QObject::connect(&gauge, &TGauge::ProgressChanged, [&](std::int32_t) {
+            if (!once) {
+                once = true;
+                c.during();
+            }
+        });
+        EXPECT_EQ(CopyFileProgress(src, dst, &gauge, TCopyMode::cmNoReplace, &checks), c.copies);
+        if (c.copies) {
+            EXPECT_EQ(ReadBytes(dst), data);
+            EXPECT_EQ(TargetDir(), QStringList({QStringLiteral("Font.ttf")}));
+        } else {
+            EXPECT_TRUE(TargetDir().isEmpty()) << TargetDir().join(',').toStdString();
+        }
+        if (!accepted.isEmpty())
+            EXPECT_TRUE(IsPartialCopyName(QFileInfo(accepted).fileName())) << accepted.toStdString();
+    }
+}
+
+// Only files of the copy's own pattern that no running copy holds go; a
+// name that merely looks alike, a link, a directory or a locked file stay.
+TEST(RemoveStalePartialCopies, RemovesOnlyAbandonedCopiesOfItsOwn)
+{
+    TestSandbox box;
+    const QString dir = box.file(QStringLiteral("fonts"));
+    const QStringList stale = {QStringLiteral(".zelvar-copy-a1B2c3"), QStringLiteral(".zelvar-copy-ZZZZZZ")};
+    const QStringList foreign = {
+        QStringLiteral("Font.ttf"),
+        QStringLiteral(".zelvar-copy-abc"),       // too short
+        QStringLiteral(".zelvar-copy-abcdefg"),   // too long
+        QStringLiteral(".zelvar-copy-ab_d-f"),    // not of the random alphabet
+        QStringLiteral("zelvar-copy-abcdef"),     // not hidden
+        QStringLiteral(".Font.ttf.a1B2c3"),       // another program's
+    };
+    for (const QString &n : stale + foreign)
+        box.write(QStringLiteral("fonts/") + n, "partial");
+    // A copy in progress, a link of the pattern to a file, a directory of the pattern.
+    const QString running = box.write(QStringLiteral("fonts/.zelvar-copy-RUNNIN"), "in progress");
+    const int fd = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("Font.ttf"), dir + QStringLiteral("/.zelvar-copy-Link00")));
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/.zelvar-copy-Dir000")));
+
+    EXPECT_EQ(RemoveStalePartialCopies(dir), int(stale.size()));
+    QStringList kept = foreign;
+    kept << QStringLiteral(".zelvar-copy-RUNNIN") << QStringLiteral(".zelvar-copy-Link00")
+         << QStringLiteral(".zelvar-copy-Dir000");
+    kept.sort();
+    QStringList left = EntriesOf(dir);
+    left.sort();
+    EXPECT_EQ(left, kept);
+    ::close(fd);
+    EXPECT_EQ(RemoveStalePartialCopies(box.file(QStringLiteral("missing"))), 0);
 }
 
 } // namespace
