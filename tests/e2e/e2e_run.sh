@@ -31,7 +31,7 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelvar-e2e-XXXXXX")
 fontdir="$work/sample fonts"
-mkdir -p "$work/bin" "$work/data" "$work/config" "$work/cache" "$work/home" "$work/runtime" "$fontdir" "$artefacts"
+mkdir -p "$work/bin" "$work/data" "$work/config" "$work/cache" "$work/home" "$work/runtime" "$work/tmp" "$fontdir" "$artefacts"
 chmod 700 "$work/runtime"
 cp "$zelvar" "$work/bin/zelvar"
 cp "$helpfile" "$work/bin/ZelvarU.HLP"
@@ -121,10 +121,13 @@ screenshot() {
   cp "$work/shot-a.png" "$out"
 }
 
+scratch_file_exists() { compgen -G "$work/tmp/zelvar-*/Temp.FOT" >/dev/null; }
+no_scratch_left() { ! compgen -G "$work/tmp/zelvar-*" >/dev/null && test ! -e "$work/bin/Temp.FOT"; }
+
 start_zelvar() {
   (
     cd "$work" &&
-      exec env QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_DATA_HOME="$work/data" \
+      exec env QT_QPA_PLATFORM=xcb HOME="$work/home" TMPDIR="$work/tmp" XDG_DATA_HOME="$work/data" \
         XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
         NO_AT_BRIDGE=1 "$work/bin/zelvar"
   ) >>"$work/zelvar.log" 2>&1 &
@@ -153,8 +156,9 @@ session() {
   focus "$main" || fail "the main window does not get the keyboard"
 
   click "$main" "${FIRST_FILE[@]}"
-  # The program writes its scratch font resource file when it loads a font.
-  wait_for 15 test -f "$work/bin/Temp.FOT" ||
+  # The program writes its scratch font resource file when it loads a font,
+  # in a directory of its own in the temporary folder.
+  wait_for 15 scratch_file_exists ||
     fail "no font was loaded (is the file list showing $fontdir?)"
 
   if [ "$type_line" = yes ]; then
@@ -206,7 +210,7 @@ check "Zelvar.ini holds the directory" ini_has "dir=$fontdir"
 check "Zelvar.ini holds four sample lines" ini_has "count=4"
 check "Zelvar.ini holds the first default line" ini_has "0=The quick brown fox jumps over the lazy dog."
 check "Zelvar.ini holds the typed line" ini_has "3=$typed"
-check "the scratch font resource file is gone" test ! -e "$work/bin/Temp.FOT"
+check "the scratch font resource file is gone" no_scratch_left
 cp "$work/bin/Zelvar.ini" "$work/Zelvar.ini.first"
 
 # ---- second run: the same directory and sample come back ------------------------

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QProcess>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -87,7 +88,14 @@ protected:
             GTEST_SKIP() << "fontconfig does not list " << InstalledFamily.toStdString();
     }
 
-    QString tempFot() const { return sandbox.exeDir() + QStringLiteral("Temp.FOT"); }
+    QString tempFot() const { return loader->TempFotPath(); }
+    // Leaves a file where the scratch file goes, as an earlier load might.
+    void writeStaleScratchFile(const QByteArray &bytes)
+    {
+        QFile f(tempFot());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
 
     TestSandbox sandbox;
     std::unique_ptr<TFontLoader> loader;
@@ -95,9 +103,19 @@ protected:
     QList<TMessageKind> kinds;
 };
 
-TEST_F(FontLoaderTest, ScratchFileLiesInTheExecutablesDirectory)
+// The scratch file is private to the running instance: "Temp.FOT" in a
+// directory of this process's own, not the executable's directory that
+// every instance shares.
+TEST_F(FontLoaderTest, ScratchFileIsPrivateToTheInstance)
 {
-    EXPECT_EQ(loader->TempFotPath(), tempFot());
+    const QFileInfo fot(loader->TempFotPath());
+    EXPECT_EQ(fot.fileName(), QStringLiteral("Temp.FOT"));
+    EXPECT_NE(fot.absolutePath() + QLatin1Char('/'), sandbox.exeDir());
+    EXPECT_TRUE(QFileInfo(fot.absolutePath()).isDir());
+    EXPECT_EQ(QFile::permissions(fot.absolutePath()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                        | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(TFontLoader().TempFotPath(), loader->TempFotPath()) << "one scratch directory per instance";
     EXPECT_TRUE(loader->FontNames().isEmpty());
     EXPECT_FALSE(loader->InstalledFonts().isEmpty());
 }
@@ -175,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FontLoaderBeside, ::testing::Values("Sample.FOT"
 TEST_F(FontLoaderTest, StaleScratchFileIsReplacedAndDeletedOnRemoval)
 {
     requireInstalledFamily();
-    sandbox.write(QStringLiteral("bin/Temp.FOT"), "left from an earlier run");
+    writeStaleScratchFile("left from an earlier run");
     const QString path = font(QStringLiteral("fonts/Sans.ttf"));
 
     ASSERT_TRUE(loader->LoadFont(path));
@@ -270,7 +288,7 @@ TEST_F(FontLoaderTest, RefusedRemovalStillDropsTheEntry)
 
 TEST_F(FontLoaderTest, FileThatIsNoFontIsRefusedWithoutMessage)
 {
-    sandbox.write(QStringLiteral("bin/Temp.FOT"), "stale");
+    writeStaleScratchFile("stale");
     const QString path = sandbox.write(QStringLiteral("fonts/Bogus.ttf"), "this is not a font at all");
     FontChangeWatcher window;
     EXPECT_FALSE(loader->LoadFont(path));
@@ -576,6 +594,30 @@ TEST(UpCaseUmlaut, FoldsAsciiLettersAndGermanUmlautsOnly)
     };
     for (const auto &r : rows)
         EXPECT_EQ(int(UpCaseUmlaut(std::uint8_t(r.in))), r.out) << "byte " << r.in;
+}
+
+// Two instances of the program switching between fonts at the same time,
+// from the same program directory: each keeps its own scratch file, so
+// neither ever fails to load a valid font or shows an error.
+TEST(FontLoaderInstances, TwoInstancesSwitchingFontsDoNotDisturbEachOther)
+{
+    TestSandbox sandbox;
+    const QString a = CopyFontInto(sandbox, InstalledFile, QStringLiteral("fonts/A.ttf"), QStringLiteral("Zelvar A"));
+    const QString b = CopyFontInto(sandbox, InstalledFile, QStringLiteral("fonts/B.ttf"), QStringLiteral("Zelvar B"));
+    if (a.isEmpty() || b.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not on this machine (scripts/setup-deps installs it)";
+    const QStringList args = {sandbox.exeDir(), QStringLiteral("300"), a, b};
+    QProcess first, second;
+    for (QProcess *p : {&first, &second}) {
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(LOADER_SWITCHER), args);
+    }
+    for (QProcess *p : {&first, &second}) {
+        ASSERT_TRUE(p->waitForFinished(-1));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << "failed loads, error boxes: " << p->readAllStandardOutput().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(sandbox.exeDir() + QStringLiteral("Temp.FOT")));
 }
 
 } // namespace

@@ -54,11 +54,14 @@ QString SettingsDir()
 
 QString ScratchDir()
 {
-    const QString exeDir = Application().ExeDir();
-    if (IsWritableDir(exeDir))
-        return exeDir;
+    // Private to this running instance: two instances never share a scratch
+    // file. A private directory in the temporary folder, else one beside the
+    // executable; removed when the program ends.
     static QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zelvar-XXXXXX"));
-    return tmp.isValid() ? withSlash(tmp.path()) : withSlash(QDir::tempPath());
+    if (tmp.isValid())
+        return withSlash(tmp.path());
+    static QTemporaryDir beside(Application().ExeDir() + QStringLiteral(".zelvar-XXXXXX"));
+    return beside.isValid() ? withSlash(beside.path()) : withSlash(QDir::tempPath());
 }
 
 QString GetWindowsDir()

@@ -9,8 +9,8 @@
 // demand). Always with a trailing separator.
 QString SettingsDir();
 
-// The directory of scratch files (Temp.FOT): the executable's directory when
-// it is writable, else a private temporary directory. Trailing separator.
+// The directory of scratch files (Temp.FOT): a directory private to this
+// running instance, made on first use and removed at the end. Trailing separator.
 QString ScratchDir();
 
 // Stands in for the Windows directory: the user's data directory
