@@ -11,6 +11,8 @@
 #include "report/qvrptp_preview.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int RunZelvar()
@@ -49,7 +51,12 @@ int RunZelvar()
     Application().RemoveForm(about.get());
     about.reset();
     FreeFormPreview();
-    // A printer list still being read must not outlive the application.
-    TPrinter::instance().DropBackgroundList();
+    // A printer list still being read must not outlive the application. A
+    // print server that never answers holds its read for a minute and more:
+    // then, with everything saved, the program ends without waiting for it.
+    if (!TPrinter::instance().DropBackgroundList()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

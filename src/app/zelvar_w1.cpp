@@ -29,6 +29,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -373,6 +375,31 @@ TQvReport *TFormZelvar::Report()
     return report_.get();
 }
 
+bool TFormZelvar::PrintingPossible() const
+{
+    // Until the printer list has come, printing counts as possible (the PDF
+    // printer is always there): a selection never waits for the print
+    // server. A list without any printer turns printing off when it comes.
+    return !reportMade_ || report_ != nullptr;
+}
+
+bool TFormZelvar::AwaitPrinterList()
+{
+    TPrinter &printer = TPrinter::instance();
+    if (printer.ListKnown())
+        return true;
+    // A slow or silent print server: wait for the list under the wait
+    // cursor, repainting meanwhile, but not beyond the printer's limit.
+    Screen().SetCursor(crHourGlass);
+    QDeadlineTimer deadline(printer.ListWaitLimit());
+    while (!printer.ListKnown() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        printer.WaitForList(int(std::min<qint64>(50, deadline.remainingTime())));
+    }
+    Screen().SetCursor(crDefault);
+    return printer.ListKnown();
+}
+
 void TFormZelvar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -493,8 +520,7 @@ void TFormZelvar::FileListBox1Click()
         QFont cf = LabelChar->font();
         cf.setFamily(ResolveFontFamily(name));
         LabelChar->setFont(cf);
-        // A choice made before the printer list came waits for it.
-        SpeedButtonDrucken->setEnabled(Report() != nullptr);
+        SpeedButtonDrucken->setEnabled(PrintingPossible());
     } else {
         Screen().SetCursor(crDefault);
         ShowErrorBox(LoadStr(2003));
@@ -515,7 +541,7 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     LabelChar->setFont(cf);
     setAutoSizeCaption(LabelFontName, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
-    SpeedButtonDrucken->setEnabled(Report() != nullptr);
+    SpeedButtonDrucken->setEnabled(PrintingPossible());
     SpeedButtonUninstall->setEnabled(true);
 }
 
@@ -742,6 +768,11 @@ void TFormZelvar::SpeedButtonAboutClick()
 
 void TFormZelvar::SpeedButtonDruckenClick()
 {
+    if (!AwaitPrinterList()) {
+        // The printer object's error, in the standard error display.
+        Application().ShowException(TPrinter::ListUnavailableText());
+        return;
+    }
     if (!Report())
         return;
     TQvReport &r = *report_;

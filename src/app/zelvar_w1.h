@@ -123,6 +123,8 @@ private:
     void FormClose();
     void FormDestroy();
     void SetUpPrinting();
+    bool PrintingPossible() const;
+    bool AwaitPrinterList();
     void ShowSource(bool fromFiles);
     void ResetFontDisplay();
     void ReadSettings();

@@ -676,21 +676,47 @@ TEST_F(PrintJob, SystemPrinterListIsReadInTheBackground)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
-// A font chosen before the printer list has come waits for the list, so that
-// the print button is right at once.
-TEST_F(PrintJob, FontChosenBeforeThePrinterListWaitsForIt)
+// A font chosen before the printer list has come does not wait for it:
+// printing counts as possible (the PDF printer is always there) until the
+// list comes, which turns printing off when it holds no printer at all.
+TEST_F(PrintJob, FontChosenBeforeThePrinterListDoesNotWaitForIt)
 {
     if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    TPrinter::instance().UseSystemPrinters();
-    form = std::make_unique<TFormZelvar>();
-    browse(fontDir);
-    ASSERT_EQ(form->FileListBox1->count(), 1);
-    form->FileListBox1->SetItemIndex(0);
-    form->FileListBox1Click();
-    EXPECT_EQ(form->LabelFontName->text(), "DejaVu Sans");
-    EXPECT_TRUE(form->PrintingSetUp());
-    EXPECT_TRUE(form->SpeedButtonDrucken->isEnabled());
+    TVirtualPrinter a;
+    a.Name = QStringLiteral("Virtual A");
+    const struct
+    {
+        const char *name;
+        bool system;
+        QList<TVirtualPrinter> printers;
+        bool printing; // once the list has come
+    } rows[] = {
+        {"system list", true, {}, true},
+        {"one printer", false, {a}, true},
+        {"no printer", false, {}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        errors.clear();
+        if (row.system)
+            TPrinter::instance().UseSystemPrinters();
+        else
+            TPrinter::instance().UseVirtualPrinters(row.printers);
+        form = std::make_unique<TFormZelvar>();
+        browse(fontDir);
+        ASSERT_EQ(form->FileListBox1->count(), 1);
+        form->FileListBox1->SetItemIndex(0);
+        form->FileListBox1Click();
+        EXPECT_EQ(form->LabelFontName->text(), "DejaVu Sans");
+        EXPECT_FALSE(form->PrintingSetUp()) << "the selection waited for the printer list";
+        EXPECT_TRUE(form->SpeedButtonDrucken->isEnabled());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->PrintingSetUp(); }));
+        EXPECT_EQ(form->SpeedButtonDrucken->isEnabled(), row.printing);
+        EXPECT_EQ(errors, row.printing ? QStringList() : QStringList{"No printer installed!"});
+        form.reset();
+    }
 }
 
 TEST_F(PrintJob, ChosenPrinterNamesThePreview)

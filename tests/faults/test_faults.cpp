@@ -12,6 +12,7 @@
 #include "platform/printing/printer.h"
 #include "platform/system/paths.h"
 #include "platform/system/shell.h"
+#include "platform/widgets/screen.h"
 #include "platform/widgets/spinedit.h"
 #include "platform/system/strings.h"
 #include "report/qvreport.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -38,14 +40,22 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <linux/capability.h>
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +129,106 @@ private:
     rlimit old_{};
     sighandler_t oldHandler_ = SIG_DFL;
     bool able_ = false;
+};
+
+// A print server that takes connections and never answers, as a hung cupsd
+// does: a Unix socket whose connections are accepted, read and kept open.
+// While it lives, CUPS_SERVER points the program's print support to it. It
+// tells whether a client gave up a connection (closed it unanswered). As a
+// guard against a program that waits for ever, it closes everything after
+// release_after; a test that sees that has waited that long.
+class SilentPrintServer
+{
+public:
+    SilentPrintServer(const QString &socketPath, std::chrono::seconds releaseAfter)
+        : releaseAfter_(releaseAfter)
+    {
+        oldServer_ = qgetenv("CUPS_SERVER");
+        hadServer_ = qEnvironmentVariableIsSet("CUPS_SERVER");
+        const QByteArray path = QFile::encodeName(socketPath);
+        listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (listen_ < 0 || size_t(path.size()) >= sizeof(addr.sun_path))
+            return;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        if (::bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || ::listen(listen_, 64) != 0)
+            return;
+        qputenv("CUPS_SERVER", path);
+        able_ = true;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SilentPrintServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (int fd : clients_)
+            ::close(fd);
+        if (listen_ >= 0)
+            ::close(listen_);
+        if (hadServer_)
+            qputenv("CUPS_SERVER", oldServer_);
+        else
+            qunsetenv("CUPS_SERVER");
+    }
+    SilentPrintServer(const SilentPrintServer &) = delete;
+    SilentPrintServer &operator=(const SilentPrintServer &) = delete;
+
+    bool Able() const { return able_; }
+    int Connections() const { return connections_; }
+    // A client closed a connection that got no answer: it stopped waiting.
+    bool ClientGaveUp() const { return gaveUp_; }
+    bool Released() const { return released_; }
+
+private:
+    void Run()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        char buffer[4096];
+        while (!stop_) {
+            if (!released_ && std::chrono::steady_clock::now() - start > releaseAfter_) {
+                released_ = true;
+                for (int fd : clients_)
+                    ::close(fd);
+                clients_.clear();
+            }
+            std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+            for (int fd : clients_)
+                fds.push_back({fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c >= 0) {
+                    clients_.push_back(c);
+                    ++connections_;
+                }
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT); // the request: ignored
+                if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                    gaveUp_ = true;
+                    ::close(fds[i].fd);
+                    clients_.erase(std::find(clients_.begin(), clients_.end(), fds[i].fd));
+                }
+            }
+        }
+    }
+
+    std::chrono::seconds releaseAfter_;
+    QByteArray oldServer_;
+    bool hadServer_ = false;
+    int listen_ = -1;
+    bool able_ = false;
+    std::vector<int> clients_; // of the server's thread
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::atomic<bool> gaveUp_{false};
+    std::atomic<bool> released_{false};
+    std::thread thread_;
 };
 
 QByteArray readAll(const QString &path)
@@ -833,6 +943,105 @@ TEST_F(Faults, PdfOutputInAMissingDirectoryIsReportedAndPrintingGoesOn)
     EXPECT_GT(QFileInfo(out).size(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_TRUE(w.Memo1->toPlainText().endsWith("\nmy own line"));
+}
+
+// ---- a print server that never answers ------------------------------------------------------
+
+class SilentPrintServerFaults : public Faults
+{
+protected:
+    void SetUp() override
+    {
+        Faults::SetUp();
+        TPrinter::instance().UseSystemPrinters();
+    }
+    void TearDown() override
+    {
+        Faults::TearDown();
+        TPrinter::instance().SetListWaitLimit(15000);
+    }
+
+    // The window as the program shows it, reading the system's printer list
+    // in the background; once that read has reached the server.
+    TFormZelvar &openOn(const SilentPrintServer &server)
+    {
+        form = std::make_unique<TFormZelvar>();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.Connections() > 0; }, 20000))
+            << "the printer list never asked the server";
+        return *form;
+    }
+};
+
+// Choosing a font, from the file list or among the installed families, only
+// needs to know whether printing is possible: it never waits for the list.
+// Closing the program does not wait for it either.
+TEST_F(SilentPrintServerFaults, FontSelectionAndExitDoNotWaitForThePrinterList)
+{
+    if (testFont(QStringLiteral("p.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    SilentPrintServer server(sandbox.file(QStringLiteral("cups.sock")), std::chrono::seconds(150));
+    if (!server.Able())
+        GTEST_SKIP() << "cannot listen on a Unix socket here";
+    auto &w = openOn(server);
+    makeUserState(w);
+    browse(fontDir);
+    clickFile(QStringLiteral("p.ttf"));
+    EXPECT_FALSE(server.ClientGaveUp() || server.Released()) << "the selection waited for the print server";
+    EXPECT_EQ(w.LabelFontName->text(), TestFamily);
+    EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled()) << "the PDF printer is always there";
+    EXPECT_FALSE(w.PrintingSetUp());
+
+    w.CheckBoxSelect->click();
+    ASSERT_GT(w.ListBoxInstalledFonts->count(), 0);
+    w.ListBoxInstalledFonts->setCurrentRow(0);
+    EXPECT_FALSE(server.ClientGaveUp() || server.Released()) << "the installed family waited for the print server";
+    EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+
+    // Exit: the window closes, saves, and the program's last step leaves the
+    // silent read behind instead of waiting for it.
+    closeAndDestroy();
+    TPrinter::instance().DropBackgroundList();
+    EXPECT_FALSE(server.ClientGaveUp() || server.Released()) << "the exit waited for the print server";
+    EXPECT_EQ(TIniFile(iniFile()).ReadString("text", "3", ""), "my own line");
+}
+
+// Printing needs the list: it waits for it under the wait cursor, for a
+// bounded time, and then reports the printer error; the program goes on, and
+// a later try may still print.
+TEST_F(SilentPrintServerFaults, PrintingWaitsUnderTheWaitCursorThenReportsAPrinterError)
+{
+    if (testFont(QStringLiteral("p.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    SilentPrintServer server(sandbox.file(QStringLiteral("cups.sock")), std::chrono::seconds(150));
+    if (!server.Able())
+        GTEST_SKIP() << "cannot listen on a Unix socket here";
+    TPrinter::instance().SetListWaitLimit(300);
+    auto &w = openOn(server);
+    browse(fontDir);
+    clickFile(QStringLiteral("p.ttf"));
+    ASSERT_TRUE(w.SpeedButtonDrucken->isEnabled());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        exceptions.clear();
+        std::vector<int> cursors; // the screen cursor while the click waits
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] { cursors.push_back(Screen().Cursor()); });
+        probe.start(10);
+        QTest::mouseClick(w.SpeedButtonDrucken, Qt::LeftButton);
+        probe.stop();
+        EXPECT_EQ(exceptions, QStringList{TPrinter::ListUnavailableText()});
+        ASSERT_FALSE(cursors.empty()) << "the window was not repainted while it waited";
+        EXPECT_TRUE(std::all_of(cursors.begin(), cursors.end(), [](int c) { return c == crHourGlass; }));
+        EXPECT_EQ(Screen().Cursor(), crDefault);
+        EXPECT_TRUE(FormPreview == nullptr || !FormPreview->isVisible());
+        EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
+        EXPECT_FALSE(server.ClientGaveUp() || server.Released());
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 // ---- many fonts in turn ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/system/errors.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 #include <cups/cups.h>
@@ -26,6 +28,7 @@ const QString kNotPrinting = QStringLiteral("Drucker druckt momentan nicht");
 const QString kCannotStart = QStringLiteral("Der Druckauftrag konnte nicht gestartet werden");
 const QString kCannotNewPage = QStringLiteral("Es konnte keine neue Seite begonnen werden");
 const QString kCannotEnd = QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden");
+const QString kListUnavailable = QStringLiteral("Die Druckerliste ist nicht verfügbar");
 
 // Resolution of the PDF printer, dots per inch.
 constexpr int kPdfResolution = 600;
@@ -138,6 +141,16 @@ TPrinter::SystemList TPrinter::QuerySystemList()
     return list;
 }
 
+void TPrinter::StartListRead()
+{
+    if (listThread_)
+        return;
+    auto result = std::make_shared<SystemList>();
+    listResult_ = result;
+    listThread_.reset(QThread::create([result] { *result = QuerySystemList(); }));
+    listThread_->start();
+}
+
 void TPrinter::LoadListInBackground(QObject *context, std::function<void()> ready)
 {
     if (!context)
@@ -146,12 +159,7 @@ void TPrinter::LoadListInBackground(QObject *context, std::function<void()> read
         QMetaObject::invokeMethod(context, std::move(ready), Qt::QueuedConnection);
         return;
     }
-    if (!listThread_) {
-        auto result = std::make_shared<SystemList>();
-        listResult_ = result;
-        listThread_.reset(QThread::create([result] { *result = QuerySystemList(); }));
-        listThread_->start();
-    }
+    StartListRead();
     // The end of the read is signalled from its thread: the call is queued to
     // context's thread, and dropped with context.
     QObject::connect(listThread_.get(), &QThread::finished, context, ready);
@@ -160,29 +168,55 @@ void TPrinter::LoadListInBackground(QObject *context, std::function<void()> read
         QMetaObject::invokeMethod(context, std::move(ready), Qt::QueuedConnection);
 }
 
-void TPrinter::DropBackgroundList()
+bool TPrinter::DropBackgroundList()
 {
     if (!listThread_)
-        return;
-    listThread_->wait();
-    listThread_.reset();
+        return true;
+    // CUPS may wait a minute and more on a server that never answers; the
+    // read cannot be cut short, so it is left running rather than waited for.
+    const bool ended = listThread_->wait(QDeadlineTimer(1000));
+    if (ended) {
+        listThread_.reset();
+    } else {
+        QThread *left = listThread_.release();
+        QObject::connect(left, &QThread::finished, left, &QObject::deleteLater);
+    }
     listResult_.reset();
+    return ended;
+}
+
+QString TPrinter::ListUnavailableText()
+{
+    return kListUnavailable;
+}
+
+bool TPrinter::ListKnown() const
+{
+    return listLoaded_ || listFails_ || (listThread_ && listThread_->isFinished());
+}
+
+bool TPrinter::WaitForList(int msecs)
+{
+    if (listLoaded_ || listFails_)
+        return true;
+    StartListRead();
+    return listThread_->wait(QDeadlineTimer(std::max(0, msecs)));
 }
 
 void TPrinter::LoadList()
 {
     if (listFails_)
-        throw EPrinter(QStringLiteral("Die Druckerliste ist nicht verfügbar"));
+        throw EPrinter(kListUnavailable);
     if (listLoaded_)
         return;
-    SystemList list;
-    if (listThread_) {
-        listThread_->wait();
-        list = *listResult_;
-        DropBackgroundList();
-    } else {
-        list = QuerySystemList();
-    }
+    // The list is read on a thread of its own, and never waited for without
+    // a bound: a print server may take connections and never answer.
+    if (!WaitForList(listWaitMs_))
+        throw EPrinter(kListUnavailable);
+    const SystemList list = *listResult_;
+    listThread_->wait();
+    listThread_.reset();
+    listResult_.reset();
     entries_.clear();
     defaultIndex_ = -1;
     for (const QString &name : list.names) {

@@ -78,8 +78,22 @@ public:
     // ready is just queued. ready may come more than once.
     void LoadListInBackground(QObject *context, std::function<void()> ready);
     // Waits for a background read of the list and forgets its result; the
-    // program calls it before its application object goes.
-    void DropBackgroundList();
+    // program calls it before its application object goes. A read that has
+    // not ended within a second (a print server that never answers) is left
+    // to itself: false then, and the program should end without waiting.
+    bool DropBackgroundList();
+    // Whether the list is known, so that Printers() answers at once.
+    bool ListKnown() const;
+    // Waits at most msecs for the list, reading it in the background if
+    // that has not begun; true when it is known. Never waits longer, however
+    // long the print server stays silent.
+    bool WaitForList(int msecs);
+    // How long a call that needs the list (Printers(), the printer index and
+    // settings) waits for it at most before it raises EPrinter, milliseconds.
+    int ListWaitLimit() const { return listWaitMs_; }
+    // The message of the EPrinter raised when the list does not come.
+    static QString ListUnavailableText();
+    void SetListWaitLimit(int msecs) { listWaitMs_ = msecs; }
 
     // The current printer; -1 selects the default. Reading resolves -1.
     int PrinterIndex();
@@ -134,6 +148,7 @@ private:
     struct Entry;
     struct SystemList;
     static SystemList QuerySystemList();
+    void StartListRead();
     void LoadList();
     int DefaultIndex();
     Entry &Current();
@@ -145,6 +160,7 @@ private:
     // A read of the system list in the background, and where it puts its result.
     std::unique_ptr<QThread> listThread_;
     std::shared_ptr<SystemList> listResult_;
+    int listWaitMs_ = 15000;
     bool virtual_ = false;
     bool listFails_ = false;
     int defaultIndex_ = -1;
