@@ -9,6 +9,7 @@
 #include "platform/system/ansi.h"
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
+#include "platform/system/filenames.h"
 #include "platform/widgets/filectrls.h"
 #include "platform/system/formatsettings.h"
 #include "platform/fonts/fontfacade.h"
@@ -54,8 +55,7 @@ namespace {
 // True when a file (not a directory) of that name exists, a dangling link too.
 bool FileExists(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() || (info.exists() && !info.isDir());
+    return FileOrLinkExists(path);
 }
 
 // Font of the window definition: "MS Sans Serif" of height -11 (8 points).
@@ -453,7 +453,7 @@ void TFormZelvar::ShowSource(bool fromFiles)
     FileListBox1->setVisible(fromFiles);
     if (fromFiles) {
         FileListBox1->SetItemIndex(-1);
-        StatusBar1->showMessage(DirectoryListBox1->Directory());
+        StatusBar1->showMessage(DisplayFileName(DirectoryListBox1->Directory()));
     } else {
         ListBoxInstalledFonts->blockSignals(true);
         ListBoxInstalledFonts->setCurrentRow(-1);
@@ -488,7 +488,7 @@ void TFormZelvar::CheckBoxSelectClick()
 
 void TFormZelvar::DirectoryListBox1Change()
 {
-    StatusBar1->showMessage(DirectoryListBox1->Directory());
+    StatusBar1->showMessage(DisplayFileName(DirectoryListBox1->Directory()));
 }
 
 void TFormZelvar::FileListBox1Change()

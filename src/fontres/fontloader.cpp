@@ -1,6 +1,7 @@
 #include "fontres/fontloader.h"
 
 #include "dialogs/qvdialog.h"
+#include "platform/system/filenames.h"
 #include "platform/system/fileread.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
@@ -41,11 +42,12 @@ QString resourceFileBeside(const QString &fileName)
     const QString dir = directoryOf(fileName);
     const QString wanted = ExtractBaseName(fileName) + QStringLiteral(".FOT");
     const QString exact = dir + wanted;
-    if (QFileInfo(exact).isFile())
+    if (IsRegularFile(exact))
         return exact;
-    const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
-    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &entry : entries)
+    // By their bytes: names that are no UTF-8 are found too.
+    QStringList entries = RegularFilesIn(dir);
+    entries.sort();
+    for (const QString &entry : std::as_const(entries))
         if (QString::compare(entry, wanted, Qt::CaseInsensitive) == 0)
             return dir + entry;
     return {};

@@ -1,5 +1,6 @@
 #include "util/fileutils.h"
 
+#include "platform/system/filenames.h"
 #include "platform/widgets/gauge.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ bool DirExists(const QString &dir)
     if (path.isEmpty())
         path = QStringLiteral("/"); // the root lost its separator
     // A directory counts when it can be listed (it always lists its own ".").
-    DIR *d = ::opendir(QFile::encodeName(path).constData());
+    DIR *d = ::opendir(EncodeFileName(path).constData());
     if (!d)
         return false;
     ::closedir(d);
@@ -58,7 +59,7 @@ std::int32_t FileSizeOf(const QString &path)
     if (path.isEmpty())
         return -1;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(EncodeFileName(path).constData(), &st) != 0)
         return -1;
     if (S_ISDIR(st.st_mode))
         return 0;
@@ -211,7 +212,7 @@ bool Publish(const QByteArray &temp, const QByteArray &target, TCopyMode mode)
 TFileIdentity FileIdentityOf(const QString &path)
 {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(EncodeFileName(path).constData(), &st) != 0)
         return {};
     return IdentityOf(st);
 }
@@ -231,7 +232,7 @@ bool IsPartialCopyName(const QString &fileName)
 
 int RemoveStalePartialCopies(const QString &dir)
 {
-    const QByteArray path = QFile::encodeName(dir);
+    const QByteArray path = EncodeFileName(dir);
     const int dfd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0)
         return 0;
@@ -269,8 +270,8 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
 {
     if (Source.toUpper() == Target.toUpper())
         return false;
-    const QByteArray source = QFile::encodeName(Source);
-    const QByteArray target = QFile::encodeName(Target);
+    const QByteArray source = EncodeFileName(Source);
+    const QByteArray target = EncodeFileName(Target);
     if (source.isEmpty() || target.isEmpty() || SameFile(source, target))
         return false;
 
@@ -381,7 +382,7 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
     }
     if (!out.Close())
         result = false;
-    if (result && checks && checks->Accept && !checks->Accept(QFile::decodeName(temp)))
+    if (result && checks && checks->Accept && !checks->Accept(DecodeFileName(temp)))
         result = false;
     if (result)
         result = Publish(temp, finalTarget, mode);

@@ -41,6 +41,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <linux/capability.h>
 #include <malloc.h>
@@ -943,6 +944,76 @@ TEST_F(Faults, PdfOutputInAMissingDirectoryIsReportedAndPrintingGoesOn)
     EXPECT_GT(QFileInfo(out).size(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_TRUE(w.Memo1->toPlainText().endsWith("\nmy own line"));
+}
+
+// ---- names that are no UTF-8 ------------------------------------------------------------------
+
+namespace {
+
+bool writeRaw(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray readRaw(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+// Folders and fonts whose names are no UTF-8 (Latin-1 names from an old
+// archive, say) are listed, shown with U+FFFD for those bytes, and loaded and
+// installed by their real names.
+TEST_F(Faults, NamesThatAreNoUtf8AreListedLoadedAndInstalled)
+{
+    const QString good = testFont(QStringLiteral("good.ttf"));
+    if (good.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QByteArray font = readAll(good);
+    const QByteArray root = QFile::encodeName(fontDir);
+    ASSERT_EQ(::mkdir((root + "/caf\xe9").constData(), 0755), 0);
+    ASSERT_TRUE(writeRaw(root + "/caf\xe9/f\xfcr.ttf", font));
+    ASSERT_TRUE(writeRaw(root + "/\xff\xfe.ttf", font));
+    QFile::remove(good);
+
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    const QString shownFile = QStringLiteral("\ufffd\ufffd.ttf");
+    clickFile(shownFile);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(w.LabelFontName->text(), TestFamily);
+
+    // Into the folder, which the directory list shows.
+    auto *dirs = w.DirectoryListBox1;
+    const auto items = dirs->findItems(QStringLiteral("caf\ufffd"), Qt::MatchEndsWith);
+    ASSERT_EQ(items.size(), 1) << "the folder is not listed";
+    dirs->setCurrentItem(items.first());
+    QTest::keyClick(dirs, Qt::Key_Return);
+    EXPECT_EQ(w.StatusBar1->currentMessage(), fontDir + QStringLiteral("/caf\ufffd"));
+    clickFile(QStringLiteral("f\ufffdr.ttf"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(w.LabelFontName->text(), TestFamily);
+    ASSERT_TRUE(w.SpeedButtonInstall->isEnabled());
+
+    w.SpeedButtonInstall->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(infos, QStringList{FmtLoadStr(2018, {TestFamily})});
+    EXPECT_EQ(readRaw(QFile::encodeName(w.FontsDir()) + "/f\xfcr.ttf"), font) << "installed under its real name";
+    EXPECT_EQ(readRaw(root + "/caf\xe9/f\xfcr.ttf"), font);
 }
 
 // ---- a print server that never answers ------------------------------------------------------

@@ -1,9 +1,15 @@
 // The file list of a directory: which names it shows and in what order; the
 // directory list's folder pictures.
+#include "platform/system/filenames.h"
 #include "platform/widgets/filectrls.h"
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QIcon>
 #include <QStringList>
 
@@ -92,6 +98,78 @@ TEST(DirectoryList, EveryEntryHasTheFolderPicture)
         }
     }
     QIcon::setThemeName(before);
+}
+
+// File names are bytes: every name, UTF-8 or not, comes back to its exact
+// bytes; the user sees each byte that is no UTF-8 as U+FFFD.
+TEST(FileNames, EveryNameComesBackToItsBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"ASCII", "Font.ttf", QStringLiteral("Font.ttf")},
+        {"UTF-8", "\xc3\xa9t\xc3\xa9.ttf", QStringLiteral("\u00e9t\u00e9.ttf")},
+        {"four-byte UTF-8", "\xf0\x9f\x98\x80.ttf", QStringLiteral("\U0001F600.ttf")},
+        {"Latin-1", "caf\xe9", QStringLiteral("caf\ufffd")},
+        {"lone continuation bytes", "\x80\xbf", QStringLiteral("\ufffd\ufffd")},
+        {"cut sequence at the end", "a\xe2\x82", QStringLiteral("a\ufffd\ufffd")},
+        {"overlong slash", "\xc0\xaf", QStringLiteral("\ufffd\ufffd")},
+        {"encoded surrogate", "\xed\xb2\x80", QStringLiteral("\ufffd\ufffd\ufffd")},
+        {"beyond Unicode", "\xf4\x90\x80\x80", QStringLiteral("\ufffd\ufffd\ufffd\ufffd")},
+        {"every high byte", [] {
+             QByteArray b;
+             for (int c = 0x80; c <= 0xFF; ++c)
+                 b += char(c);
+             return b;
+         }(), QString(128, QChar(QChar::ReplacementCharacter))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = DecodeFileName(c.bytes);
+        EXPECT_EQ(EncodeFileName(name), c.bytes);
+        EXPECT_EQ(DisplayFileName(name), c.shown);
+        EXPECT_EQ(QtCanNameFile(name), QString::fromUtf8(c.bytes).toUtf8() == c.bytes);
+    }
+}
+
+// Folders and files whose names are no UTF-8 are listed, shown with U+FFFD,
+// and give their real path.
+TEST(FileNames, ListsShowAndKeepNamesThatAreNoUtf8)
+{
+    TestSandbox sandbox;
+    const QByteArray root = QFile::encodeName(sandbox.file(QStringLiteral("dir")));
+    ASSERT_EQ(::mkdir(root.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/caf\xe9").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/plain").constData(), 0755), 0);
+    for (const QByteArray &name : {QByteArray("f\xfcr.ttf"), QByteArray("a.ttf")}) {
+        const int fd = ::open((root + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    TDirectoryListBox dirs;
+    TFileListBox files;
+    files.SetMask(QStringLiteral("*.TTF"));
+    dirs.SetFileList(&files);
+    ASSERT_TRUE(dirs.SetDirectory(sandbox.file(QStringLiteral("dir"))));
+    QStringList subdirs;
+    for (int i = dirs.count() - 2; i < dirs.count(); ++i)
+        subdirs << dirs.item(i)->text().trimmed();
+    EXPECT_EQ(subdirs, QStringList({QStringLiteral("caf\ufffd"), QStringLiteral("plain")}));
+    EXPECT_EQ(Shown(files), QStringList({QStringLiteral("a.ttf"), QStringLiteral("f\ufffdr.ttf")}));
+    files.SetItemIndex(1);
+    EXPECT_EQ(EncodeFileName(files.FileName()), root + "/f\xfcr.ttf");
+    EXPECT_TRUE(IsRegularFile(files.FileName()));
+
+    // Into the folder by its entry.
+    QListWidgetItem *cafe = dirs.item(dirs.count() - 2);
+    emit dirs.itemActivated(cafe);
+    EXPECT_EQ(EncodeFileName(dirs.Directory()), root + "/caf\xe9");
+    EXPECT_EQ(files.count(), 0);
+    EXPECT_EQ(dirs.currentItem()->text().trimmed(), QStringLiteral("caf\ufffd"));
 }
 
 } // namespace

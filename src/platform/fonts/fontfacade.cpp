@@ -1,6 +1,7 @@
 #include "platform/fonts/fontfacade.h"
 
 #include "platform/fonts/fontresources.h"
+#include "platform/system/filenames.h"
 
 #include <QFile>
 #include <QHash>
@@ -49,7 +50,7 @@ class FontFile
 public:
     explicit FontFile(const QString &path)
     {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd_ = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
         if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
             size_ = quint64(st.st_size);

@@ -1,5 +1,8 @@
 #include "platform/fonts/fontresources.h"
 
+#include "platform/system/filenames.h"
+#include "platform/system/fileread.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,9 +12,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qsizetype MaxStoredNameBytes = 255;
+// The most a font file registered as data may hold, bytes.
+constexpr qint64 FileSizeLimitForData = qint64(1) << 30;
 
 // Registrations made through AddFontResource, by absolute path.
 struct Registration
@@ -81,7 +88,7 @@ int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, cons
     bytes += "FONTRES:";
     bytes += utf8Prefix(facts.family, MaxStoredNameBytes);
     bytes += '\0';
-    bytes += QFile::encodeName(fontPath);
+    bytes += EncodeFileName(fontPath);
     bytes += '\0';
 
     QFile out(fotPath);
@@ -110,7 +117,7 @@ QHash<QString, QString> &resolvedFamilies()
 
 int AddFontResource(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !IsRegularFile(path))
         return 0;
     const QString key = registrationKey(path);
     auto &regs = registrations();
@@ -119,7 +126,19 @@ int AddFontResource(const QString &path)
         ++it->count;
         return it->families;
     }
-    const int id = QFontDatabase::addApplicationFont(key);
+    int id = -1;
+    if (QtCanNameFile(key)) {
+        id = QFontDatabase::addApplicationFont(key);
+    } else {
+        // A name that is no UTF-8 reaches the file only through its bytes:
+        // the font is given to Qt as data read from it.
+        struct stat st;
+        QByteArray data;
+        if (::stat(EncodeFileName(key).constData(), &st) != 0 || st.st_size > FileSizeLimitForData
+            || ReadFileHead(key, qint64(st.st_size), data) != 0 || data.isEmpty())
+            return 0;
+        id = QFontDatabase::addApplicationFontFromData(data);
+    }
     if (id < 0)
         return 0;
     const int families = int(QFontDatabase::applicationFontFamilies(id).size());

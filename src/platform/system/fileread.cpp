@@ -1,5 +1,7 @@
 #include "platform/system/fileread.h"
 
+#include "platform/system/filenames.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -62,7 +64,7 @@ int ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &data)
     data.clear();
     if (path.isEmpty())
         return 2;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = EncodeFileName(path);
     int fd;
     do
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);

@@ -1,5 +1,6 @@
 #include "platform/widgets/filectrls.h"
 
+#include "platform/system/filenames.h"
 #include "platform/widgets/resourceimages.h"
 
 #include <QDir>
@@ -87,6 +88,36 @@ void TDriveComboBox::pick(int index)
 
 namespace {
 
+// The subdirectories of dir (after symbolic links, no hidden ones), sorted
+// letter case blind; false when dir cannot be listed. Read by their bytes,
+// so that names that are no UTF-8 are listed too.
+bool ListSubdirectories(const QString &dir, QStringList &subdirs)
+{
+    const QByteArray path = EncodeFileName(dir);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    DIR *d = ::opendir(path.constData());
+    if (!d)
+        return false;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.')) // dot entries and hidden directories
+            continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)
+            isDir = ::stat((path + '/' + name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (isDir)
+            subdirs.append(DecodeFileName(name));
+    }
+    ::closedir(d);
+    std::sort(subdirs.begin(), subdirs.end(), [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return true;
+}
+
 // The folder picture of the directory list. The icon theme is asked only when
 // the desktop names one. Without one Qt's theme name is the bare "hicolor"
 // base theme, which has no folder picture: the search through its index (some
@@ -120,10 +151,9 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
 bool TDirectoryListBox::SetDirectory(const QString &dir)
 {
     const QString abs = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    QDir d(abs);
-    if (!d.exists() || !d.isReadable())
+    QStringList subdirs;
+    if (!ListSubdirectories(abs, subdirs))
         return false;
-    const QStringList subdirs = d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 
     clear();
     // The path from the root down, each level indented by one step.
@@ -134,7 +164,7 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
     if (dirIcon_.isNull())
         dirIcon_ = folderIcon(style());
     auto add = [this](const QString &text, const QString &target, int depth) {
-        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
+        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + DisplayFileName(text), this);
         item->setData(Qt::UserRole, target);
         item->setIcon(dirIcon_);
         return item;
@@ -275,12 +305,12 @@ void TFileListBox::Update()
     // name matches the mask; dot files are hidden.
     QStringList names;
     const MaskMatcher mask(mask_);
-    const QByteArray path = QFile::encodeName(directory_);
+    const QByteArray path = EncodeFileName(directory_);
     if (DIR *d = ::opendir(path.constData())) {
         while (const dirent *e = ::readdir(d)) {
             if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
                 continue;
-            const QString name = QFile::decodeName(e->d_name);
+            const QString name = DecodeFileName(QByteArray(e->d_name));
             if (!mask.matches(name))
                 continue;
             bool regular = e->d_type == DT_REG;
@@ -308,7 +338,12 @@ void TFileListBox::Update()
     setUpdatesEnabled(false);
     blockSignals(true);
     clear();
-    addItems(names);
+    // Each entry shows its name (bytes that are no UTF-8 as U+FFFD) and
+    // keeps the real one for FileName.
+    for (const QString &name : std::as_const(names)) {
+        auto *item = new QListWidgetItem(DisplayFileName(name), this);
+        item->setData(Qt::UserRole, name);
+    }
     setCurrentRow(-1);
     blockSignals(false);
     setUpdatesEnabled(true);
@@ -330,8 +365,8 @@ QString TFileListBox::FileName() const
     const QListWidgetItem *item = currentRow() >= 0 ? this->item(currentRow()) : nullptr;
     if (!item)
         return {};
-    return directory_ == QStringLiteral("/") ? directory_ + item->text()
-                                             : directory_ + QLatin1Char('/') + item->text();
+    const QString name = item->data(Qt::UserRole).toString();
+    return directory_ == QStringLiteral("/") ? directory_ + name : directory_ + QLatin1Char('/') + name;
 }
 
 void TFileListBox::click()
