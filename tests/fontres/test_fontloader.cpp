@@ -3,6 +3,7 @@
 #include "dialogs/qvdialog.h"
 #include "support/fonttestdata.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/system/paths.h"
 #include "platform/system/strings.h"
 #include "platform/system/types.h"
 #include "support/testsupport.h"
@@ -88,7 +89,8 @@ protected:
             GTEST_SKIP() << "fontconfig does not list " << InstalledFamily.toStdString();
     }
 
-    QString tempFot() const { return loader->TempFotPath(); }
+    // Where the scratch file goes: one place for every loader of the process.
+    QString tempFot() const { return ScratchDir() + QStringLiteral("Temp.FOT"); }
     // Leaves a file where the scratch file goes, as an earlier load might.
     void writeStaleScratchFile(const QByteArray &bytes)
     {
@@ -116,6 +118,7 @@ TEST_F(FontLoaderTest, ScratchFileIsPrivateToTheInstance)
                                                         | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_EQ(TFontLoader().TempFotPath(), loader->TempFotPath()) << "one scratch directory per instance";
+    EXPECT_EQ(loader->TempFotPath(), tempFot());
     EXPECT_TRUE(loader->FontNames().isEmpty());
     EXPECT_FALSE(loader->InstalledFonts().isEmpty());
 }
