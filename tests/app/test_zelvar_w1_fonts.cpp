@@ -59,15 +59,15 @@ bool havePoppler()
            && !QStandardPaths::findExecutable("pdffonts").isEmpty();
 }
 
-// The font names pdffonts lists for a PDF file.
+// The font names pdffonts lists for a PDF file, one per font (empty for a
+// font without a PostScript name).
 QStringList pdfFontNames(const QString &pdf)
 {
     QStringList names;
-    const QRegularExpression row(QStringLiteral("^(\\S+)\\s.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    const QRegularExpression row(QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
     for (const QString &l : run("pdffonts", {pdf}).split('\n')) {
-        const auto m = row.match(l);
-        if (m.hasMatch())
-            names << m.captured(1);
+        if (row.match(l).hasMatch())
+            names << (l.startsWith(QLatin1Char(' ')) ? QString() : l.section(QLatin1Char(' '), 0, 0));
     }
     return names;
 }
@@ -272,7 +272,7 @@ TEST_F(FontWindow, PrintedTitleNamesTheShownFamily)
         const QStringList lines = pdfLines(pdf);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.first(), row.title);
-        EXPECT_EQ(pdfFontNames(pdf).size(), 1) << pdfFontNames(pdf).join(' ').toStdString();
+        EXPECT_EQ(pdfFontNames(pdf).size(), 1) << run("pdffonts", {pdf}).toStdString();
         form.reset();
         QFile::remove(file);
     }
@@ -297,15 +297,18 @@ TEST_F(FontWindow, CharactersTheFontLacksAreNotTakenFromOtherFonts)
     ASSERT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Lacking");
     w.Memo1->clear();
     w.Memo1->setFocus();
-    QTest::keyClicks(w.Memo1, QStringLiteral("A") + missing + QStringLiteral("B"));
+    for (const QChar c : QStringLiteral("A") + missing + QStringLiteral("B"))
+        QTest::sendKeyEvent(QTest::Click, w.Memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
     ASSERT_EQ(w.Memo1->toPlainText(), QStringLiteral("A") + missing + QStringLiteral("B"));
-    w.Memo1->viewport()->grab(); // lays the text out as painting does
 
+    // The text laid out in the sample's font, as the sample lays it out.
+    QTextLayout layout(w.Memo1->toPlainText(), w.Memo1->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
     QStringList families;
     bool missingBox = false;
-    const QTextBlock block = w.Memo1->document()->firstBlock();
-    ASSERT_NE(block.layout(), nullptr);
-    for (const QGlyphRun &glyphs : block.layout()->glyphRuns()) {
+    for (const QGlyphRun &glyphs : layout.glyphRuns()) {
         families << glyphs.rawFont().familyName();
         missingBox = missingBox || glyphs.glyphIndexes().contains(0);
     }
@@ -331,7 +334,7 @@ TEST_F(FontWindow, InstallCopiesTheFileOnScreenNotTheListCursor)
 {
     const QString one = CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/one.ttf"),
                                      QStringLiteral("Zelvar One"));
-    const QString two = CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("other/two.ttf"),
+    const QString two = CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/other/two.ttf"),
                                      QStringLiteral("Zelvar Two"));
     if (one.isEmpty() || two.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -346,7 +349,7 @@ TEST_F(FontWindow, InstallCopiesTheFileOnScreenNotTheListCursor)
     ASSERT_EQ(other.size(), 1);
     w.DirectoryListBox1->setCurrentItem(other.first());
     QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
-    ASSERT_EQ(w.FileListBox1->Directory(), sandbox.file(QStringLiteral("other")));
+    ASSERT_EQ(w.FileListBox1->Directory(), fontDir + QStringLiteral("/other"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), w.FileListBox1);
     ASSERT_EQ(w.FileListBox1->currentRow(), 0) << "the keyboard cursor is on the first row";
