@@ -160,14 +160,14 @@ bool TFontLoader::LoadFont(const QString &fileName)
         flags += QLatin1Char('F');
     }
 
-    // The family is installed when the system knows it under the name read
-    // or any other name fontconfig gives the file. A resource file that
-    // names no family leaves the file's own name.
-    const QStringList families = FontFileFamilies(fileName);
-    QString name = ExtractFontName(fotName);
-    if (name.isEmpty())
-        name = cutLikeLoader(families.value(0));
-    if (isInstalled(installedFonts_, QStringList(families) << name)) {
+    // A resource file beside the font is taken to describe it as it is. For
+    // the one made here from the font, the family is installed when the
+    // system knows it under any name fontconfig gives the file.
+    const QString name = ExtractFontName(fotName);
+    QStringList names{name};
+    if (flags.contains(QLatin1Char('F')))
+        names += FontFileFamilies(fileName);
+    if (isInstalled(installedFonts_, names)) {
         flags += QLatin1Char('I');
         ttfFileNames_.append(fileName);
         fontNames_.append(name);
