@@ -11,8 +11,8 @@
 #include "platform/system/errors.h"
 #include "platform/system/filenames.h"
 #include "platform/widgets/filectrls.h"
+#include "platform/widgets/listrows.h"
 #include "platform/system/formatsettings.h"
-#include "platform/fonts/fontfacade.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
 #include "platform/printing/printer.h"
@@ -82,6 +82,24 @@ QLabel *label(QWidget *parent, int x, int y, const char *name)
     l->setObjectName(QLatin1String(name));
     l->move(x, y);
     return l;
+}
+
+// An entry of the installed-family list, which files family names letter
+// case blind ("alpha" before "Zeta"), ties in code order.
+class FamilyItem final : public QListWidgetItem
+{
+public:
+    explicit FamilyItem(const QString &family) : QListWidgetItem(family) {}
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        const int c = QString::compare(text(), other.text(), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : text() < other.text();
+    }
+};
+
+void addFamily(QListWidget *list, const QString &family)
+{
+    list->addItem(new FamilyItem(family));
 }
 
 // A label that sizes itself to its text, as the class library's auto-size labels do.
@@ -157,6 +175,7 @@ void TFormZelvar::createControls()
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));
     ListBoxInstalledFonts->setGeometry(165, 35, 146, 106);
     ListBoxInstalledFonts->setSortingEnabled(true);
+    SetListRowHeight(ListBoxInstalledFonts, 13);
 
     Label1 = label(Panel2, 325, 40, "Label1");
     LabelFontName = label(Panel2, 325, 60, "LabelFontName");
@@ -329,7 +348,8 @@ void TFormZelvar::FormCreate()
                            CheckBoxSelect->height());
     ReadSettings();
     RestoreDirectory();
-    ListBoxInstalledFonts->addItems(FontLoader->InstalledFonts());
+    for (const QString &family : FontLoader->InstalledFonts())
+        addFamily(ListBoxInstalledFonts, family);
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
@@ -461,12 +481,14 @@ void TFormZelvar::ShowSource(bool fromFiles)
         ListBoxInstalledFonts->blockSignals(false);
         StatusBar1->clearMessage();
     }
+    // The display is reset: a click on the file shown last shows it again.
+    lastFileIndex_ = -1;
     ResetFontDisplay();
 }
 
 void TFormZelvar::ResetFontDisplay()
 {
-    SetSampleFamily(QStringLiteral("Arial"));
+    SetSampleFamily(QStringLiteral("Arial"), false);
     setAutoSizeCaption(LabelFontName, QString());
     setAutoSizeCaption(LabelFontInstalled, QString());
     SpeedButtonDrucken->setEnabled(false);
@@ -474,11 +496,22 @@ void TFormZelvar::ResetFontDisplay()
     SpeedButtonUninstall->setEnabled(false);
 }
 
-void TFormZelvar::SetSampleFamily(const QString &family)
+void TFormZelvar::SetSampleFamily(const QString &family, bool alone)
 {
     QFont f = Memo1->font();
     f.setFamily(ResolveFontFamily(family));
+    f.setStyleStrategy(QFont::PreferDefault);
+    if (alone)
+        UseFontAlone(f);
     Memo1->setFont(f);
+}
+
+void TFormZelvar::SetCharFamily(const QString &family)
+{
+    QFont f = LabelChar->font();
+    f.setFamily(ResolveFontFamily(family));
+    UseFontAlone(f);
+    LabelChar->setFont(f);
 }
 
 void TFormZelvar::CheckBoxSelectClick()
@@ -516,10 +549,8 @@ void TFormZelvar::FileListBox1Click()
             setAutoSizeCaption(LabelFontInstalled, QString());
             SpeedButtonInstall->setEnabled(true);
         }
-        SetSampleFamily(name);
-        QFont cf = LabelChar->font();
-        cf.setFamily(ResolveFontFamily(name));
-        LabelChar->setFont(cf);
+        SetSampleFamily(name, true);
+        SetCharFamily(name);
         SpeedButtonDrucken->setEnabled(PrintingPossible());
     } else {
         Screen().SetCursor(crDefault);
@@ -535,10 +566,8 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     if (!item || !item->isSelected())
         return;
     const QString family = item->text();
-    SetSampleFamily(family);
-    QFont cf = LabelChar->font();
-    cf.setFamily(ResolveFontFamily(family));
-    LabelChar->setFont(cf);
+    SetSampleFamily(family, true);
+    SetCharFamily(family);
     setAutoSizeCaption(LabelFontName, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     SpeedButtonDrucken->setEnabled(PrintingPossible());
@@ -711,7 +740,9 @@ void TFormZelvar::WriteSettings()
 
 void TFormZelvar::SpeedButtonInstallClick()
 {
-    const QString source = FileListBox1->FileName();
+    // The file on screen: the one the loader loaded, whatever the list's
+    // cursor points at now.
+    const QString source = FontLoader->TTFFileNames().value(0);
     const QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
     if (!DirExists(fontsDir_)) {
         ShowErrorBox(LoadStr(2016));
@@ -729,11 +760,13 @@ void TFormZelvar::SpeedButtonInstallClick()
         checks.Source = FontLoader->FileIdentities().value(loaded);
     const QString shown = FontLoader->FontNames().value(loaded);
     checks.Accept = [&shown](const QString &copy) {
-        const TFontFileFacts facts = ReadFontFileFacts(copy);
         // A name read from a resource file may be cut (at 33 bytes).
-        return facts.valid
-               && (facts.family == shown
-                   || (shown.toUtf8().size() >= 30 && facts.family.startsWith(shown)));
+        const bool cut = shown.toUtf8().size() >= 30;
+        for (const QString &family : FontFileFamilies(copy))
+            if (QString::compare(family, shown, Qt::CaseInsensitive) == 0
+                || (cut && family.startsWith(shown, Qt::CaseInsensitive)))
+                return true;
+        return false;
     };
     Screen().SetCursor(crHourGlass);
     const bool ok = CopyFileProgress(source, target, nullptr, TCopyMode::cmNoReplace, &checks);
@@ -743,9 +776,9 @@ void TFormZelvar::SpeedButtonInstallClick()
         ShowErrorBox(LoadStr(FileExists(target) ? 2015 : 2017));
         return;
     }
-    const QString family = LabelFontName->text();
+    const QString family = FontLoader->FontNames().value(0);
     FontLoader->InstalledFonts().append(family);
-    ListBoxInstalledFonts->addItem(family);
+    addFamily(ListBoxInstalledFonts, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     BroadcastFontChange();
     ShowInfoBox(FmtLoadStr(2018, {family}));
@@ -784,6 +817,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
     const QString family = LabelFontName->text().left(31);
     if (!family.isEmpty())
         font.SetName(family);
+    // The sheet shows the font alone, as the sample does.
+    font.SetFontMerging(false);
     const QFont sample = Memo1->font();
     font.SetStyle((sample.bold() ? fsBold : 0) | (sample.italic() ? fsItalic : 0)
                   | (sample.underline() ? fsUnderline : 0));
