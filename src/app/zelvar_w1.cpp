@@ -759,10 +759,12 @@ void TFormZelvar::SpeedButtonInstallClick()
     if (loaded >= 0)
         checks.Source = FontLoader->FileIdentities().value(loaded);
     const QString shown = FontLoader->FontNames().value(loaded);
-    checks.Accept = [&shown](const QString &copy) {
+    checks.Accept = [&shown, &target](const QString &copy) {
         // A name read from a resource file may be cut (at 33 bytes).
         const bool cut = shown.toUtf8().size() >= 30;
-        for (const QString &family : FontFileFamilies(copy))
+        // Named as it will be once installed: a font without a family name of
+        // its own is known by its file's name, not by the temporary copy's.
+        for (const QString &family : FontFileFamilies(copy, target))
             if (QString::compare(family, shown, Qt::CaseInsensitive) == 0
                 || (cut && family.startsWith(shown, Qt::CaseInsensitive)))
                 return true;

@@ -173,7 +173,7 @@ QStringList fontconfigFamilies(FT_Face face, const QString &path)
 
 } // namespace
 
-TFontFileFacts ReadFontFileFacts(const QString &path)
+TFontFileFacts ReadFontFileFacts(const QString &path, const QString &namedAs)
 {
     TFontFileFacts facts;
     const FtLibraryPtr lib = openFreeType();
@@ -187,7 +187,7 @@ TFontFileFacts ReadFontFileFacts(const QString &path)
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
         return facts;
     facts.valid = true;
-    facts.families = fontconfigFamilies(face.get(), path);
+    facts.families = fontconfigFamilies(face.get(), namedAs.isEmpty() ? path : namedAs);
     facts.family = facts.families.value(0);
     return facts;
 }

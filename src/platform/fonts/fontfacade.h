@@ -23,8 +23,10 @@ struct TFontFileFacts
 
 // Opens face 0 of the file with FreeType. A file that cannot be opened, is no
 // regular file (never waits on a pipe), is cut short or is no scalable sfnt
-// font gives valid == false.
-TFontFileFacts ReadFontFileFacts(const QString &path);
+// font gives valid == false. fontconfig names a face without a family name
+// after its file: `namedAs`, when given, is the path it is named after instead
+// (a copy checked under the name it is about to take).
+TFontFileFacts ReadFontFileFacts(const QString &path, const QString &namedAs = QString());
 
 // One family of the system's font set.
 struct TFontFamilyReport

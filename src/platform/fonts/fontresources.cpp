@@ -101,10 +101,10 @@ QString ShownFamilyName(const QString &family)
     return out;
 }
 
-QStringList FontFileFamilies(const QString &path)
+QStringList FontFileFamilies(const QString &path, const QString &namedAs)
 {
     QStringList out;
-    for (const QString &family : ReadFontFileFacts(path).families) {
+    for (const QString &family : ReadFontFileFacts(path, namedAs).families) {
         const QString shown = ShownFamilyName(family);
         if (!shown.isEmpty() && !out.contains(shown, Qt::CaseInsensitive))
             out.append(shown);

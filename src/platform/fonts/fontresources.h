@@ -25,8 +25,9 @@ QString ShownFamilyName(const QString &family);
 
 // The family names of a font file as fontconfig (and so Qt) gives them, in
 // their shown form, no two alike letter case aside: the names under which the
-// same family may be installed. Empty when the file is no font.
-QStringList FontFileFamilies(const QString &path);
+// same family may be installed. Empty when the file is no font. `namedAs`: see
+// ReadFontFileFacts.
+QStringList FontFileFamilies(const QString &path, const QString &namedAs = QString());
 
 // Draws a font alone: characters it lacks show its own missing-glyph box
 // instead of being taken from another font. For every font that shows the
