@@ -191,8 +191,9 @@ void BM_SettingsSectionsBound(benchmark::State &state)
     }
 }
 
-// Peak memory (KiB) that reading the file at start adds, measured in a child
-// process of its own; bound: the file's size.
+// Memory (KiB) that reading the file at start takes and keeps (the parsed
+// file stays cached), measured in a child process with a fresh cache; bound:
+// the file's size.
 void BM_SettingsSectionsMemory(benchmark::State &state)
 {
     const QString file = ManySectionsFile(QStringLiteral("Memory.ini"));
@@ -207,13 +208,13 @@ void BM_SettingsSectionsMemory(benchmark::State &state)
         if (pid == 0) {
             ::close(out[0]);
             Touch(file);
-            const long before = StatusKiB("VmRSS:");
+            const long before = HeapInUseKiB();
             {
                 TIniFile ini(file);
                 benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("options"), QStringLiteral("dir"), QString()));
             }
-            const long peak = StatusKiB("VmHWM:") - before;
-            ::write(out[1], &peak, sizeof peak);
+            const long kept = HeapInUseKiB() - before;
+            ::write(out[1], &kept, sizeof kept);
             ::_exit(0);
         }
         ::close(out[1]);

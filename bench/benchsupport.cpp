@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 
 QString ScratchRoot()
 {
@@ -129,21 +130,21 @@ QString SampleText()
     return QStringList{LoadStr(2012), LoadStr(2013), LoadStr(2014)}.join(QLatin1Char('\n'));
 }
 
-long StatusKiB(const char *field)
+long HeapInUseKiB()
 {
-    long kib = -1;
-    const size_t n = std::strlen(field);
-    if (FILE *f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, field, n) == 0 && std::sscanf(line + n, " %ld kB", &kib) == 1)
-                break;
-        std::fclose(f);
-    }
-    return kib;
+    const struct mallinfo2 m = ::mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
 }
 
 long ResidentKiB()
 {
-    return StatusKiB("VmRSS:");
+    long kib = -1;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kib;
 }

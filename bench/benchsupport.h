@@ -29,6 +29,5 @@ QString SampleText();
 
 // Resident memory of this process, KiB.
 long ResidentKiB();
-// A figure of this process in KiB from /proc/self/status by its field name
-// ("VmRSS:", "VmHWM:" the peak), or -1.
-long StatusKiB(const char *field);
+// Memory the allocator has handed out and not got back, KiB.
+long HeapInUseKiB();

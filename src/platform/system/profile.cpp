@@ -143,35 +143,38 @@ QByteArrayView HeaderNameOf(QByteArrayView raw)
     return end < 0 ? rest : rest.first(end);
 }
 
-// Whether a name as the file spells it folds to `folded`, without making a
-// text of it when both are plain ASCII.
-bool NameMatches(QByteArrayView spelled, const QString &folded)
+bool IsAsciiSpace(uchar c)
 {
-    bool ascii = true;
-    for (char c : spelled)
-        if (uchar(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        qsizetype b = 0, e = spelled.size();
-        while (b < e && (spelled[b] == ' ' || (spelled[b] >= '\t' && spelled[b] <= '\r')))
-            ++b;
-        while (e > b && (spelled[e - 1] == ' ' || (spelled[e - 1] >= '\t' && spelled[e - 1] <= '\r')))
-            --e;
-        if (e - b != folded.size())
-            return false;
-        const QChar *f = folded.constData();
-        for (qsizetype i = 0; i < e - b; ++i) {
-            char c = spelled[b + i];
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Whether the name of a header line folds to `folded`. Plain ASCII names
+// are compared in place, with an early end at the first difference.
+bool HeaderMatches(QByteArrayView line, const QString &folded)
+{
+    const QByteArrayView name = HeaderNameOf(line);
+    auto slow = [&] { return Fold(QString::fromUtf8(name)) == folded; };
+    const QChar *f = folded.constData();
+    const qsizetype fn = folded.size();
+    qsizetype i = 0;
+    while (i < name.size() && IsAsciiSpace(uchar(name[i])))
+        ++i;
+    qsizetype k = 0;
+    for (; i < name.size(); ++i) {
+        uchar c = uchar(name[i]);
+        if (c >= 0x80)
+            return slow(); // a character beyond ASCII folds or trims as Unicode says
+        if (k < fn) {
             if (c >= 'A' && c <= 'Z')
-                c = char(c + ('a' - 'A'));
-            if (f[i].unicode() != char16_t(uchar(c)))
+                c = uchar(c + ('a' - 'A'));
+            if (f[k].unicode() != char16_t(c))
                 return false;
+            ++k;
+        } else if (!IsAsciiSpace(c)) {
+            return false;
         }
-        return true;
     }
-    return Fold(QString::fromUtf8(spelled)) == folded;
+    return k == fn;
 }
 
 // One parsed settings file. The file's bytes are kept whole with the start of
@@ -199,17 +202,18 @@ public:
         starts_.clear();
         starts_.reserve(size_t(std::count(p + pos, p + size, '\n')) + 2);
         while (pos < size) {
-            const auto *nl = static_cast<const char *>(std::memchr(p + pos, '\n', size_t(size - pos)));
-            const qsizetype end = nl ? nl - p : size;
-            if (starts_.empty())
-                crlf_ = end > pos && p[end - 1] == '\r';
+            // Lines are mostly short: one pass over each, without a call per line.
             qsizetype i = pos;
-            while (i < end && IsBlankChar(p[i]))
+            while (i < size && (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\f' || p[i] == '\v'))
                 ++i;
-            if (i < end && p[i] == '[')
+            if (i < size && p[i] == '[')
                 headers_.push_back(quint32(starts_.size()));
+            while (i < size && p[i] != '\n')
+                ++i;
+            if (starts_.empty())
+                crlf_ = i > pos && p[i - 1] == '\r';
             starts_.push_back(quint32(pos));
-            pos = end + 1;
+            pos = i + 1;
         }
         // One more start: the end of the last line's break, or one past the
         // end of a last line without a break.
@@ -261,7 +265,7 @@ public:
             int index = -1;
             for (size_t h = 0; h < headers_.size(); ++h) {
                 const quint32 line = headers_[h];
-                if (NameMatches(HeaderNameOf(FileLine(line)), folded)) {
+                if (HeaderMatches(FileLine(line), folded)) {
                     index = Open(line, h + 1 < headers_.size() ? headers_[h + 1] : FileLines());
                     break;
                 }
@@ -437,7 +441,9 @@ struct Entry
     Document doc;                       // the file's content with the pending writes applied
     int holds = 0;                      // live batches
     bool checkedInBatch = false;        // the file was compared with the disk since the batch began
-    bool probed = false;                // the batch proved that the directory takes a new file
+    // What the batch found at its first write, so that the others ask the
+    // disk nothing: the file can be replaced, or writes to it are dropped.
+    enum class Batch { Unknown, Writable, Dropping } batch = Batch::Unknown;
     std::vector<PendingWrite> pending;  // writes not yet in the file
 };
 
@@ -715,21 +721,29 @@ bool ReadAll(const QByteArray &path, QByteArray &bytes, FileStamp &stamp)
         ::close(fd);
         return false;
     }
-    bytes.clear();
-    bytes.reserve(qsizetype(st.st_size));
-    char buf[65536];
+    // Read straight into a buffer of the file's size; a file that grew
+    // meanwhile is read to its end.
+    bytes = QByteArray(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        char more[4096];
+        const bool full = got == bytes.size();
+        const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || bytes.size() + n > MaxFileSize) {
+        if (n < 0 || (full && bytes.size() + n > MaxFileSize)) {
             ::close(fd);
             return false;
         }
         if (n == 0)
             break;
-        bytes.append(buf, n);
+        if (full)
+            bytes.append(more, n);
+        else
+            got += n;
+        got = full ? bytes.size() : got;
     }
+    bytes.truncate(got);
     stamp = StampOf(st);
     ::close(fd);
     return true;
@@ -846,11 +860,9 @@ bool WriteOut(Entry &e, const QString &path, const Target &t)
 }
 
 // Whether a write to the target can be taken now, before the batch writes it:
-// a temporary file can be made beside it.
-bool ProveWritable(Entry &e, const Target &t)
+// the file can be replaced and a temporary file can be made beside it.
+bool ProveWritable(const Entry &e, const Target &t)
 {
-    if (e.probed)
-        return true;
     if (!MayReplace(e, t))
         return false;
     QByteArray tempPath;
@@ -859,7 +871,6 @@ bool ProveWritable(Entry &e, const Target &t)
         return false;
     ::close(fd);
     ::unlink(tempPath.constData());
-    e.probed = true;
     return true;
 }
 
@@ -880,7 +891,7 @@ bool Storable(const QString &section, const QString &key, const QString &value)
 
 bool FlushEntry(Entry &e, const QString &path)
 {
-    e.probed = false;
+    e.batch = Entry::Batch::Unknown;
     if (e.pending.empty())
         return true;
     const Target t = TargetOf(path);
@@ -940,20 +951,29 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
         return false;
     const QString path = NormalPath(fileName);
     Entry &e = EntryFor(path);
+    if (e.holds > 0) {
+        // Prove at the first write that the file can be replaced; write it at the end.
+        Refresh(e, path);
+        if (e.batch == Entry::Batch::Unknown) {
+            const Target t = TargetOf(path);
+            if (t.kind == Target::Discard)
+                e.batch = Entry::Batch::Dropping; // a device or FIFO in the file's place takes nothing
+            else if (ProveWritable(e, t))
+                e.batch = Entry::Batch::Writable;
+            else
+                return false;
+        }
+        if (e.batch == Entry::Batch::Dropping)
+            return true;
+        e.doc.SetValue(section, key, value);
+        e.pending.push_back({section, key, value});
+        return true;
+    }
     const Target t = TargetOf(path);
     if (t.kind == Target::Discard)
         return true; // a device or FIFO in the file's place takes nothing
     if (t.kind == Target::Refuse)
         return false;
-    if (e.holds > 0) {
-        // Prove now that the file can be replaced; write it at the end.
-        Refresh(e, path);
-        if (!ProveWritable(e, t))
-            return false;
-        e.doc.SetValue(section, key, value);
-        e.pending.push_back({section, key, value});
-        return true;
-    }
     FileLock lock(t, true);
     Refresh(e, path, lock.Held());
     e.doc.SetValue(section, key, value);
