@@ -484,8 +484,11 @@ TEST(ProfileProcesses, LeftoversOfKilledWritesGoAtTheNextStart)
               0);
     EXPECT_EQ(EntriesOf(box.path()), before);
     // The file itself is whole: the old content or a completed write.
-    const QByteArray after = ReadBytes(file);
-    EXPECT_EQ(after.size() >= bytesBefore.size() - 10 && after.startsWith("[options]\ndir=/\n[text]\n"), true);
+    const QString l1 = GetPrivateProfileString(QStringLiteral("text"), QStringLiteral("l1"), QString(), file);
+    QByteArray expected = bytesBefore;
+    const QByteArray oldLine = "\nl1=The quick brown fox jumps over the lazy dog.\n";
+    expected.replace(expected.indexOf(oldLine), oldLine.size(), "\nl1=" + l1.toUtf8() + "\n");
+    EXPECT_EQ(ReadBytes(file), expected);
 }
 
 } // namespace
