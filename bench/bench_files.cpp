@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,6 +127,109 @@ void BM_SettingsBound(benchmark::State &state)
     }
 }
 
+// A settings file of 1,000,000 small sections (13 MB), the program's own
+// sections last, as a file that other programs filled may be.
+QByteArray ManySections()
+{
+    QByteArray bytes;
+    bytes.reserve(14 << 20);
+    for (int i = 0; i < 1000000; ++i)
+        bytes += "[s" + QByteArray::number(i) + "]\nk=1\n";
+    bytes += "[options]\ndir=/usr/share/fonts\n[text]\ncount=1\n0=The quick brown fox\n";
+    return bytes;
+}
+
+QString ManySectionsFile(const QString &name)
+{
+    const QString path = ScratchPath(QStringLiteral("sections/") + name);
+    if (!QFileInfo::exists(path))
+        WriteFile(path, ManySections());
+    return path;
+}
+
+// Gives a file a modification time it never had, so that it is read afresh.
+void Touch(const QString &path)
+{
+    static long n = 0;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(1000000 + ++n), 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+// What the start reads of that file: the directory and the sample.
+void BM_SettingsSections(benchmark::State &state)
+{
+    const QString file = ManySectionsFile(QStringLiteral("Zelvar.ini"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Touch(file);
+        state.ResumeTiming();
+        TIniFile ini(file);
+        const QString dir = ini.ReadString(QStringLiteral("options"), QStringLiteral("dir"), QString());
+        const int n = ini.ReadInteger(QStringLiteral("text"), QStringLiteral("count"), 0);
+        if (dir != QStringLiteral("/usr/share/fonts") || n != 1
+            || ini.ReadString(QStringLiteral("text"), QStringLiteral("0"), QString()).isEmpty())
+            state.SkipWithError("the settings were not read back");
+    }
+}
+
+// Reading the same file whole and finding its line breaks.
+void BM_SettingsSectionsBound(benchmark::State &state)
+{
+    const QString file = ManySectionsFile(QStringLiteral("Zelvar.ini"));
+    for (auto _ : state) {
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray bytes = in.readAll();
+        const char *p = bytes.constData();
+        const char *end = p + bytes.size();
+        qsizetype lines = 0;
+        while ((p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+            ++lines;
+            ++p;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+// Memory (KiB) that reading the file at start takes and keeps (the parsed
+// file stays cached), measured in a child process with a fresh cache; bound:
+// the file's size.
+void BM_SettingsSectionsMemory(benchmark::State &state)
+{
+    const QString file = ManySectionsFile(QStringLiteral("Memory.ini"));
+    long added = -1;
+    for (auto _ : state) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(out[0]);
+            Touch(file);
+            const long before = HeapInUseKiB();
+            {
+                TIniFile ini(file);
+                benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("options"), QStringLiteral("dir"), QString()));
+            }
+            const long kept = HeapInUseKiB() - before;
+            ::write(out[1], &kept, sizeof kept);
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        if (::read(out[0], &added, sizeof added) != sizeof added)
+            added = -1;
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    if (added < 0)
+        state.SkipWithError("the child did not report");
+    state.counters["value"] = double(added);
+    state.counters["bound"] = double(QFileInfo(file).size() / 1024);
+}
+
 QString CopySource()
 {
     static const QString path = [] {
@@ -202,6 +308,9 @@ BENCHMARK(BM_DirectoryBound)->Name("directory_5000/bound")->Unit(benchmark::kMil
 BENCHMARK(BM_Settings)->Name("settings")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_SettingsBound)->Name("settings/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
 BENCHMARK(BM_SettingsReplacing)->Name("info/settings_replacing_the_file")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
+BENCHMARK(BM_SettingsSections)->Name("settings_sections")->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(3);
+BENCHMARK(BM_SettingsSectionsBound)->Name("settings_sections/bound")->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(3);
+BENCHMARK(BM_SettingsSectionsMemory)->Name("settings_sections_memory")->Repetitions(5)->Iterations(1);
 BENCHMARK(BM_InstallCopy)->Name("install_copy")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
 BENCHMARK(BM_InstallCopyBound)->Name("install_copy/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
 BENCHMARK(BM_InstallCopyCpFsync)->Name("info/cp_then_fsync")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);

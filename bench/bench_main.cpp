@@ -41,6 +41,8 @@ const Row kRows[] = {
     {"report_layout", "report layout, 1,000 pages", "ms", 0.5},
     {"preview_page", "preview page", "ms", 1.5},
     {"settings", "settings, 10,000 lines", "ms", 20.0},
+    {"settings_sections", "settings, 1,000,000 sections (13 MB), start", "ms", 5.0},
+    {"settings_sections_memory", "settings, 1,000,000 sections, memory kept / file size", "KiB", 3.0},
     {"install_copy", "install copy, 64 MiB", "ms", 1.5},
     {"memory", "memory after 1,000 fonts", "KiB", 1.1},
     {"memory_graphite", "memory after 500 repaints, Graphite font", "KiB", 1.1},

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 
 QString ScratchRoot()
 {
@@ -127,6 +128,12 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
 QString SampleText()
 {
     return QStringList{LoadStr(2012), LoadStr(2013), LoadStr(2014)}.join(QLatin1Char('\n'));
+}
+
+long HeapInUseKiB()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
 }
 
 long ResidentKiB()

@@ -29,3 +29,5 @@ QString SampleText();
 
 // Resident memory of this process, KiB.
 long ResidentKiB();
+// Memory the allocator has handed out and not got back, KiB.
+long HeapInUseKiB();

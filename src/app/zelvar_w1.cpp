@@ -719,9 +719,16 @@ QStringList TFormZelvar::SampleLines() const
 
 void TFormZelvar::WriteSettings()
 {
+    // A folder whose name holds a line break cannot be a value of the file:
+    // it keeps the folder stored before, and the rest is stored all the same.
+    bool folderKept = false;
     try {
         TIniFile ini(SettingsFileName());
-        ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), DirectoryListBox1->Directory());
+        const QString dir = DirectoryListBox1->Directory();
+        if (ini.CanHold(QStringLiteral("options"), QStringLiteral("dir"), dir))
+            ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), dir);
+        else
+            folderKept = true;
         if (textChanged_) {
             const QStringList lines = SampleLines();
             ini.WriteInteger(QStringLiteral("text"), QStringLiteral("count"), int(lines.size()));
@@ -733,7 +740,10 @@ void TFormZelvar::WriteSettings()
         ini.UpdateFile();
     } catch (const std::exception &) {
         ShowErrorBox(LoadStr(617));
+        return;
     }
+    if (folderKept)
+        ShowErrorBox(LoadStr(2031));
 }
 
 // ---- installation -------------------------------------------------------------

@@ -28,6 +28,11 @@ QString TIniFile::ReadString(const QString &Section, const QString &Key, const Q
     return GetPrivateProfileString(Section, Key, Default, FileName_, ReadBufferSize);
 }
 
+bool TIniFile::CanHold(const QString &Section, const QString &Key, const QString &Value) const
+{
+    return ProfileCanHold(Section, Key, Value);
+}
+
 void TIniFile::WriteString(const QString &Section, const QString &Key, const QString &Value)
 {
     if (!WritePrivateProfileString(Section, Key, Value, FileName_))

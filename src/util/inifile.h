@@ -26,6 +26,9 @@ public:
 
     // The stored value (at most 1023 characters), or Default.
     QString ReadString(const QString &Section, const QString &Key, const QString &Default) const;
+    // Whether WriteString can store these texts in a line of the file (no
+    // line break in any of them, among other rules); it raises when not.
+    bool CanHold(const QString &Section, const QString &Key, const QString &Value) const;
     // Raises Exception "Kann nicht nach <file> schreiben" on failure.
     void WriteString(const QString &Section, const QString &Key, const QString &Value);
     // "0x"/"0X" followed by more is read as "$" hexadecimal; Default when the

@@ -827,6 +827,114 @@ TEST_F(Faults, SettingsOntoAFullFileSystemKeepTheOldFile)
         EXPECT_FALSE(e.startsWith('.')) << e.toStdString();
 }
 
+TEST_F(Faults, FolderNameWithALineBreakKeepsTheRestOfTheSession)
+{
+    // A name the settings file cannot hold: its value keeps what was stored,
+    // everything else of the run is stored, and the user is told once.
+    sandbox.write(QStringLiteral("bin/Zelvar.ini"), "[options]\ndir=" + fontDir.toUtf8() + "\n[text]\ncount=1\n0=old\n");
+    const QString odd = sandbox.file(QStringLiteral("two\nlines"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    auto &w = open();
+    browse(odd);
+    ASSERT_EQ(w.DirectoryListBox1->Directory(), odd);
+    w.Memo1->selectAll();
+    QTest::keyClicks(w.Memo1, QStringLiteral("typed"));
+    Application().AddForm(&w); // its placement is stored at the close
+    closeAndDestroy();
+    Application().RemoveForm(&w);
+    EXPECT_EQ(errors, QStringList{LoadStr(2031)});
+    EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+    TIniFile ini(iniFile());
+    EXPECT_EQ(ini.ReadString("options", "dir", ""), fontDir);
+    EXPECT_EQ(ini.ReadInteger("text", "count", 0), 1);
+    EXPECT_EQ(ini.ReadString("text", "0", ""), "typed");
+    EXPECT_NE(TIniFile(sandbox.exeDir() + QStringLiteral("zelvar.INI")).ReadInteger("display", "resx", 0), 0);
+}
+
+TEST_F(Faults, UnreadableOrReadOnlySettingsFileIsKept)
+{
+    // A file the program may not read or may not write is not replaced: the
+    // write fails as on a write-protected disk, and the file stays as it was.
+    const struct
+    {
+        const char *name;
+        QFileDevice::Permissions mode;
+    } cases[] = {
+        {"write-only", QFileDevice::WriteOwner},
+        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+    };
+    const QByteArray old = "; the user's notes\n[options]\ndir=/\n[text]\ncount=1\n0=kept\n[mine]\nx=1\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        exceptions.clear();
+        sandbox.write(QStringLiteral("bin/Zelvar.ini"), old);
+        QFile::setPermissions(iniFile(), c.mode);
+        {
+            PermissionsBind bind;
+            if (!bind.Able())
+                GTEST_SKIP() << "cannot make file permissions bind this process";
+            auto &w = open();
+            w.Memo1->selectAll();
+            QTest::keyClicks(w.Memo1, QStringLiteral("typed"));
+            closeAndDestroy();
+        }
+        EXPECT_EQ(errors, QStringList{LoadStr(617)});
+        EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+        QFile::setPermissions(iniFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(readAll(iniFile()), old);
+    }
+}
+
+TEST_F(Faults, SettingsLinkedToAFifoStayLinked)
+{
+    // Linking the settings files to a FIFO (or to a null device) is how a
+    // user keeps the program from storing anything: nothing is written, no
+    // message, and the links and their target stay.
+    const QString fifo = sandbox.file(QStringLiteral("sink"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList files = {iniFile(), sandbox.exeDir() + QStringLiteral("zelvar.INI")};
+    for (const QString &f : files)
+        ASSERT_TRUE(QFile::link(fifo, f));
+    auto &w = open();
+    makeUserState(w);
+    browse(fontDir);
+    Application().AddForm(&w); // its placement is stored at the close
+    closeAndDestroy();
+    Application().RemoveForm(&w);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+    for (const QString &f : files) {
+        EXPECT_TRUE(QFileInfo(f).isSymLink()) << f.toStdString();
+        EXPECT_EQ(QFileInfo(f).symLinkTarget(), fifo);
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entriesOf(sandbox.exeDir()).filter(QStringLiteral("ini"), Qt::CaseInsensitive),
+              QStringList({"Zelvar.ini", "zelvar.INI"}));
+}
+
+TEST_F(Faults, SettingsWithAByteOrderMarkAndForeignBytes)
+{
+    // A file saved by an editor that puts a mark of UTF-8 first and keeps
+    // a line in Latin-1: the sample comes back whole; after typing a line,
+    // the mark and the untouched line keep their bytes.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    sandbox.write(QStringLiteral("bin/Zelvar.ini"),
+                  bom + "[options]\ndir=" + fontDir.toUtf8() + "\n[text]\ncount=2\n0=caf\xE9 cr\xE8me\n1=two\n");
+    auto &w = open();
+    EXPECT_EQ(w.DirectoryListBox1->Directory(), fontDir);
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("caf\uFFFD cr\uFFFDme\ntwo"));
+    w.Memo1->setFocus();
+    w.Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.Memo1, QStringLiteral(" more"));
+    closeAndDestroy();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(readAll(iniFile()),
+              bom + "[options]\ndir=" + fontDir.toUtf8() + "\n[text]\ncount=2\n0=caf\xE9 cr\xE8me\n1=two more\n");
+}
+
 // ---- the browsed directory vanishes ------------------------------------------------------------
 
 TEST_F(Faults, BrowsedDirectoryDeletedWhileShown)

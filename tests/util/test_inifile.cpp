@@ -219,6 +219,33 @@ TEST_F(IniFileTest, WriteIntoReadOnlyDirectoryRaisesNamingTheFile)
     EXPECT_TRUE(EntriesOf(box.file(QStringLiteral("ro"))).isEmpty());
 }
 
+TEST_F(IniFileTest, WriteToAFileThatMayNotBeReplacedRaisesNamingTheFile)
+{
+    // Unreadable (it would be replaced by the writes alone) or write-protected.
+    const QByteArray before = "[text]\ncount=1\n0=keep me\n";
+    for (const auto mode : {QFileDevice::WriteOwner, QFileDevice::ReadOwner}) {
+        SCOPED_TRACE(int(mode));
+        box.write(QStringLiteral("Zelvar.ini"), before);
+        QFile::setPermissions(file, mode);
+        const int rc = RunInChild([&] {
+            if (!ObeyFilePermissions())
+                return ChildCannotSetUp;
+            TIniFile ini(file);
+            try {
+                ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), QStringLiteral("/"));
+            } catch (const Exception &e) {
+                return e.Message() == QStringLiteral("Kann nicht nach %1 schreiben").arg(file) ? 0 : 2;
+            }
+            return 1;
+        });
+        if (rc == ChildCannotSetUp)
+            GTEST_SKIP() << "cannot make file permissions bind a child process";
+        EXPECT_EQ(rc, 0);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+}
+
 TEST_F(IniFileTest, FailedWriteLeavesThePreviousFile)
 {
     const QByteArray before = "[text]\ncount=1\n0=keep me\n";

@@ -3,12 +3,14 @@
 #include "platform/system/application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -20,12 +22,25 @@ QString withSlash(QString dir)
     return dir;
 }
 
+// The user's home directory: HOME, or the user database's entry when HOME
+// is unset, empty or not absolute (never the root directory in its place).
+QString homeDir()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return QDir::cleanPath(home);
+    const passwd *pw = ::getpwuid(::geteuid());
+    if (pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return QDir::cleanPath(QFile::decodeName(pw->pw_dir));
+    return {};
+}
+
 QString envOrHome(const char *var, const char *homeSuffix)
 {
     const QString v = qEnvironmentVariable(var);
     if (!v.isEmpty() && QDir::isAbsolutePath(v))
         return QDir::cleanPath(v);
-    const QString home = QDir::homePath();
+    const QString home = homeDir();
     if (home.isEmpty())
         return {};
     return QDir::cleanPath(home + QLatin1String(homeSuffix));

@@ -5,7 +5,9 @@
 // Settings files of the private-profile kind: "[section]" lines followed by
 // "key=value" lines. Section and key names match without regard to letter
 // case; values are stored and read back exactly as given (no trimming, no
-// quote stripping). Lines the calls do not touch are kept byte for byte.
+// quote stripping). Lines the calls do not touch are kept byte for byte, a
+// mark of UTF-8 at the start of the file too (it is read past); a value
+// written that equals what its line reads as keeps the line's bytes.
 //
 // Parsed files are cached per path and re-read only when the file on disk
 // changes (device, inode, size, modification time), so a batch of calls costs
@@ -14,21 +16,35 @@
 // are kept then). Every write replaces the file atomically (temporary file in the
 // same directory, renamed over the file; flushed to disk first when it
 // replaces an existing file), so a failed write or a crash leaves the previous
-// file as it was.
+// file as it was. Processes take turns at reading, merging and replacing one
+// file (a lock file beside it while they do), so that each keeps the keys the
+// others wrote. Temporary files that a killed write left behind are removed
+// when the next process first looks at the file.
+//
+// A file that is a link is written through to the regular file it points to,
+// the link kept. A device node, FIFO or socket in the file's place (or at the
+// end of its links) is never replaced: writes to it are taken and dropped.
+// A file that is there but cannot be read, or may not be written, is never
+// replaced either: writes to it fail.
 
 // The value of key in section, cut to bufferSize - 1 characters, or def
-// (cut the same way) when the file, the section or the key is missing.
-// Never creates the file.
+// (cut the same way) when the file, the section or the key is missing, or the
+// file cannot be read. Never creates the file.
 QString GetPrivateProfileString(const QString &section, const QString &key, const QString &def,
                                 const QString &fileName, int bufferSize = 1024);
 
+// Whether the texts can be stored in a line: no line break in any of them,
+// no "=" in the key, no "]" in the section name, a key that does not start
+// with "[".
+bool ProfileCanHold(const QString &section, const QString &key, const QString &value);
+
 // Stores value under key in section, creating the file, the section and the
 // key as needed. False when the file cannot be written (its previous content
-// then stays), or when a text cannot be stored in a line (a line break in any
-// of them, "=" in the key, "]" in the section name).
+// then stays), or when the texts cannot be stored in a line (ProfileCanHold).
 // Inside a TProfileBatch on the same file the file is replaced once, when the
-// batch is flushed or ends; the write still fails at once when the file's
-// directory does not take a new file.
+// batch is flushed or ends; the write still fails at once when the file could
+// not be replaced (cannot be read, may not be written, or its directory does
+// not take a new file).
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &fileName);
 
