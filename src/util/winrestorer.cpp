@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -48,8 +49,19 @@ QRect Placement(const QWidget *window)
     return QRect(window->pos(), window->size());
 }
 
+// The window's frame goes to the position. A window not yet made takes it
+// as its frame's position once the window manager has framed it; one
+// already made but not yet framed would take it as the position of its
+// inside, and creep down and right by the frame at every start, so its
+// native window is told that the position includes the frame.
 void SetPlacement(QWidget *window, const QRect &r)
 {
+    QWindow *native = window->windowHandle();
+    if (window->isWindow() && native && !window->isVisible()) {
+        native->setFramePosition(r.topLeft());
+        window->resize(r.size());
+        return;
+    }
     window->move(r.topLeft());
     window->resize(r.size());
 }
@@ -115,7 +127,8 @@ void TWinRestorer::RestoreWin(QWidget *window)
     const std::int32_t left = ini.ReadInteger(section, QStringLiteral("Left"), r.x());
     // A new geometry may take a window out of its maximised state; keep the state just set.
     const Qt::WindowStates keep = window->windowState();
-    SetPlacement(window, QRect(left, top, width, height));
+    // A placement off every monitor (one removed since) comes back onto the nearest.
+    SetPlacement(window, Screen().BringOnScreen(QRect(left, top, width, height)));
     if (window->windowState() != keep)
         window->setWindowState(keep);
 }
