@@ -149,6 +149,7 @@ TEST_F(Keyboard, F1OpensTheMainTopicFromAnyControl)
 TEST_F(Keyboard, CtrlQClosesThroughTheNormalClose)
 {
     auto &w = open();
+    Application().AddForm(&w); // as the program's start does
     w.Memo1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.Memo1, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(w.Memo1, QStringLiteral("!"));
@@ -287,6 +288,7 @@ TEST_F(InstalledProgram, WritesNothingBesideItselfAndBrowsesTheFontFolder)
     const QStringList binBefore = QDir(sandbox.exeDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     auto &w = open();
+    Application().AddForm(&w); // as the program's start does
     // A fresh start: the user's font folder, not the program's.
     EXPECT_EQ(QDir::cleanPath(w.DirectoryListBox1->Directory()), QDir::cleanPath(sandbox.file("data/fonts")));
     browse(fontDir);
@@ -330,6 +332,7 @@ TEST_F(InstalledProgram, RunFromAnInstalledPrefixLeavesItsBinAlone)
     const QStringList before = QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     auto &w = open();
+    Application().AddForm(&w); // as the program's start does
     EXPECT_EQ(QDir::cleanPath(w.DirectoryListBox1->Directory()), QDir::cleanPath(sandbox.file("data/fonts")));
     browse(fontDir);
     clickFile(QStringLiteral("dv.ttf"));

@@ -179,6 +179,8 @@ session() {
   local save
   save=$(wait_window '^Save Print Output As' 20) || fail "the PDF printer did not ask for the output file"
   focus "$save" || fail "the save dialog does not get the keyboard"
+  # The dialog suggests a name of its own; the typed path replaces it.
+  xdotool key ctrl+a
   xdotool type --delay 10 "$pdf"
   xdotool key Return
   wait_for 20 no_window '^Save Print Output As' || fail "the save dialog did not close"

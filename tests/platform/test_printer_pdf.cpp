@@ -136,7 +136,7 @@ void Type(QFileDialog *d, const QString &name)
 {
     if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         edit->setText(name);
-    d->accept();
+    static_cast<QDialog *>(d)->accept(); // QFileDialog::accept reads the typed name
 }
 
 } // namespace

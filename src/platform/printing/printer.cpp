@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QPageLayout>
@@ -17,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 #include <cups/cups.h>
