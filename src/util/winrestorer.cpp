@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
@@ -49,19 +48,11 @@ QRect Placement(const QWidget *window)
     return QRect(window->pos(), window->size());
 }
 
-// The window's frame goes to the position. A window not yet made takes it
-// as its frame's position once the window manager has framed it; one
-// already made but not yet framed would take it as the position of its
-// inside, and creep down and right by the frame at every start, so its
-// native window is told that the position includes the frame.
+// The window's frame goes to the position when the window is not yet made
+// (the main window is restored before it is): the window system then puts
+// its frame there once the window manager has framed it.
 void SetPlacement(QWidget *window, const QRect &r)
 {
-    QWindow *native = window->windowHandle();
-    if (window->isWindow() && native && !window->isVisible()) {
-        native->setFramePosition(r.topLeft());
-        window->resize(r.size());
-        return;
-    }
     window->move(r.topLeft());
     window->resize(r.size());
 }
