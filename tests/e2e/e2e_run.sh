@@ -4,7 +4,9 @@
 # sample sheet to the PDF printer from the preview (typing the output file into
 # the save dialog), close; check the PDF and Zelvar.ini; start again and check
 # that the directory and the sample came back (the second sheet is printed
-# from them). Leaves a screenshot of the main window with the font selected.
+# from them). Then, under openbox, ten starts closed with Ctrl+Q must leave
+# the window where it was. Leaves a screenshot of the main window with the
+# font selected.
 # Usage: e2e_run.sh <zelvar> <help file> <e2e_make_font> <artefact dir>
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
