@@ -51,11 +51,8 @@ TFormAbout2::TFormAbout2(QWidget *owner)
     LabelCopyR->setProperty(autoSizeProperty, true);
     LabelCopyR->setTextFormat(Qt::PlainText);
     LabelCopyR->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
-    {
-        QPalette p = LabelCopyR->palette();
-        p.setColor(QPalette::WindowText, ToQColor(clBlack));
-        LabelCopyR->setPalette(p);
-    }
+    // Drawn in the palette's text colour: black on the usual light window,
+    // light under a dark palette, where black would be unreadable.
     LabelCopyR->setGeometry(140, 10, 8, 16);
 
     QFont linkFont = pixelFont(QStringLiteral("Courier New"), 13);

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
@@ -122,6 +123,7 @@ TFormZelvar::TFormZelvar(QWidget *parent)
     setObjectName(QStringLiteral("FormZelvar"));
     createControls();
     FormCreate();
+    SetUpKeyboard();
 }
 
 TFormZelvar::~TFormZelvar()
@@ -336,11 +338,9 @@ void TFormZelvar::FormCreate()
     SpeedButtonUninstall->setToolTip(LoadStr(2020));
     SpeedButtonHelp->setToolTip(LoadStr(312));
     SpeedButtonBold->setToolTip(LoadStr(2007));
-    SpeedButtonBold->setIcon(QIcon(LoadBitmapResource(QStringLiteral("BOLD"))));
     SpeedButtonItalic->setToolTip(LoadStr(2008));
-    SpeedButtonItalic->setIcon(QIcon(LoadBitmapResource(QStringLiteral("ITALIC"))));
     SpeedButtonUnderline->setToolTip(LoadStr(2009));
-    SpeedButtonUnderline->setIcon(QIcon(LoadBitmapResource(QStringLiteral("UNDERLINE"))));
+    DrawStylePictures();
     SpinEditFontSize->setToolTip(LoadStr(2010));
     CheckBoxSelect->setText(LoadStr(2011));
     // The caption is wider in our font than in the window definition's.
@@ -359,6 +359,73 @@ void TFormZelvar::FormCreate()
     RemoveStalePartialCopies(fontsDir_);
     fontInstalled_ = false;
     lastFileIndex_ = -1;
+}
+
+// The bold, italic and underline pictures, drawn in the palette's text colour.
+void TFormZelvar::DrawStylePictures()
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    const struct { QToolButton *button; const char *picture; } styles[] = {
+        {SpeedButtonBold, "BOLD"}, {SpeedButtonItalic, "ITALIC"}, {SpeedButtonUnderline, "UNDERLINE"}};
+    for (const auto &s : styles)
+        s.button->setIcon(QIcon(TintPicture(LoadBitmapResource(QLatin1String(s.picture)), text)));
+}
+
+// Names and descriptions for screen readers, the order of the Tab key, and
+// the keys F1 (help at the window's topic) and Ctrl+Q (close, as Exit does).
+void TFormZelvar::SetUpKeyboard()
+{
+    const struct { QWidget *control; QString name; QString description; } described[] = {
+        {DriveComboBox1, QStringLiteral("Drive"), QStringLiteral("drive of the folder shown")},
+        {DirectoryListBox1, QStringLiteral("Folders"), QStringLiteral("folders of the drive")},
+        {FileListBox1, LoadStr(2005), LoadStr(2005)},
+        {ListBoxInstalledFonts, LoadStr(2023), LoadStr(2023)},
+        {CheckBoxSelect, LoadStr(2011), LoadStr(2011)},
+        {SpeedButtonBold, LoadStr(2007), LoadStr(2007)},
+        {SpeedButtonItalic, LoadStr(2008), LoadStr(2008)},
+        {SpeedButtonUnderline, LoadStr(2009), LoadStr(2009)},
+        {SpinEditFontSize, LoadStr(2010), LoadStr(2010)},
+        {SpeedButtonUninstall, LoadStr(2020), LoadStr(2020)},
+        {SpeedButtonExit, LoadStr(2025), LoadStr(2025)},
+        {SpeedButtonDruckerAusw, LoadStr(2027), LoadStr(2027)},
+        {SpeedButtonDrucken, LoadStr(2006), LoadStr(2006)},
+        {SpeedButtonInstall, LoadStr(2019), LoadStr(2019)},
+        {SpeedButtonAbout, LoadStr(315), LoadStr(315)},
+        {SpeedButtonHelp, LoadStr(312), LoadStr(312)},
+        {Memo1, QStringLiteral("Sample text"), QStringLiteral("sample text shown in the current font")},
+        {QvNumEditASCII, QStringLiteral("ANSI code"), QStringLiteral("code of the character shown, 32 to 255")},
+        {UpDown1, QStringLiteral("ANSI code up and down"), QStringLiteral("steps the ANSI code")},
+        {LabelChar, QStringLiteral("ANSI character"), QStringLiteral("the character of the ANSI code in the current font")},
+    };
+    for (const auto &d : described) {
+        d.control->setAccessibleName(d.name);
+        d.control->setAccessibleDescription(d.description);
+    }
+    LabelANSIcode->setBuddy(QvNumEditASCII);
+
+    // Tab leaves the sample, which would otherwise keep the tab character.
+    Memo1->setTabChangesFocus(true);
+    QWidget *order[] = {DriveComboBox1, DirectoryListBox1, FileListBox1, ListBoxInstalledFonts, CheckBoxSelect,
+                        SpeedButtonBold, SpeedButtonItalic, SpeedButtonUnderline, SpinEditFontSize,
+                        SpeedButtonUninstall, SpeedButtonExit, SpeedButtonDruckerAusw, SpeedButtonDrucken,
+                        SpeedButtonInstall, SpeedButtonAbout, SpeedButtonHelp, Memo1, QvNumEditASCII};
+    for (QWidget *w : order)
+        if (w->focusPolicy() == Qt::NoFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &TFormZelvar::SpeedButtonHelpClick);
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &TFormZelvar::close);
+}
+
+void TFormZelvar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && SpeedButtonBold)
+        DrawStylePictures();
 }
 
 void TFormZelvar::SetUpPrinting()
@@ -420,13 +487,17 @@ bool TFormZelvar::AwaitPrinterList()
     return printer.ListKnown();
 }
 
-void TFormZelvar::showEvent(QShowEvent *event)
+void TFormZelvar::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    if (!shownOnce_) {
+    // The placement is restored before the window is made: its saved
+    // position is that of the frame, which the window manager adds only once
+    // it takes a window; applied to a window already made, the position
+    // would land on its inside and the window creep by the frame each start.
+    if (visible && !shownOnce_) {
         shownOnce_ = true;
         FormShow();
     }
+    QWidget::setVisible(visible);
 }
 
 void TFormZelvar::FormShow()
@@ -672,7 +743,7 @@ void TFormZelvar::Memo1KeyUp()
 void TFormZelvar::ReadSettings()
 {
     QStringList lines;
-    QString dir = Application().ExeDir();
+    QString dir = DefaultBrowseDir();
     try {
         TIniFile ini(SettingsFileName());
         dir = ini.ReadString(QStringLiteral("options"), QStringLiteral("dir"), dir);
@@ -694,8 +765,8 @@ void TFormZelvar::RestoreDirectory()
 {
     QString dir = startDir_;
     if (!DirExists(dir)) {
-        const QString exeDir = StripTrailingBackslash(Application().ExeDir());
-        dir = DirExists(exeDir) ? exeDir : QStringLiteral("/");
+        const QString start = StripTrailingBackslash(DefaultBrowseDir());
+        dir = DirExists(start) ? start : QStringLiteral("/");
     }
     try {
         DriveComboBox1->SetDrive(dir);
@@ -847,6 +918,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
         r.PrintLine(QString());
         for (const QString &line : SampleLines())
             r.PrintLine(line);
+        // The sheet has no title: a PDF of it is named after the family.
+        TPrinter::instance().SetFallbackDocName(LabelFontName->text());
         r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
         r.EndDoc();
     } catch (const std::exception &e) {
@@ -856,6 +929,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
             } catch (const std::exception &) {
             }
         }
+        if (dynamic_cast<const EAbort *>(&e))
+            return; // cancelled by the user: nothing to tell
         const auto *ex = dynamic_cast<const Exception *>(&e);
         Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
     }

@@ -37,6 +37,8 @@ public:
     explicit TFormZelvar(QWidget *parent = nullptr);
     ~TFormZelvar() override;
 
+    void setVisible(bool visible) override;
+
     // Controls, named as in the window definition.
     QFrame *Panel2 = nullptr;
     QFrame *Bevel1 = nullptr;
@@ -111,9 +113,9 @@ public:
     void SetAboutForm(std::function<TFormAbout2 *()> form) { aboutForm_ = std::move(form); }
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -125,6 +127,8 @@ private:
     void SetUpPrinting();
     bool PrintingPossible() const;
     bool AwaitPrinterList();
+    void DrawStylePictures();
+    void SetUpKeyboard();
     void ShowSource(bool fromFiles);
     void ResetFontDisplay();
     void ReadSettings();

@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -211,6 +212,12 @@ TFormPreview::TFormPreview() : QDialog(nullptr)
     connect(QvBtnPrintAll, &QToolButton::clicked, this, [this] { QvBtnPrintAllClick(); });
     connect(QvBtnExit, &QToolButton::clicked, this, [this] { QvBtnExitClick(); });
     connect(QvBtnHelp, &QToolButton::clicked, this, [this] { QvBtnHelpClick(); });
+    // F1 does what the help button does, while the window has a help topic.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (helpContext_ > 0)
+            QvBtnHelpClick();
+    });
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));

@@ -48,6 +48,9 @@ QRect Placement(const QWidget *window)
     return QRect(window->pos(), window->size());
 }
 
+// The window's frame goes to the position when the window is not yet made
+// (the main window is restored before it is): the window system then puts
+// its frame there once the window manager has framed it.
 void SetPlacement(QWidget *window, const QRect &r)
 {
     window->move(r.topLeft());
@@ -115,7 +118,8 @@ void TWinRestorer::RestoreWin(QWidget *window)
     const std::int32_t left = ini.ReadInteger(section, QStringLiteral("Left"), r.x());
     // A new geometry may take a window out of its maximised state; keep the state just set.
     const Qt::WindowStates keep = window->windowState();
-    SetPlacement(window, QRect(left, top, width, height));
+    // A placement off every monitor (one removed since) comes back onto the nearest.
+    SetPlacement(window, Screen().BringOnScreen(QRect(left, top, width, height)));
     if (window->windowState() != keep)
         window->setWindowState(keep);
 }

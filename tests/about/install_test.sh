@@ -2,11 +2,14 @@
 # Installs the build into a temporary prefix and checks what a desktop needs:
 # the program, its help file where the program finds it, a valid desktop
 # entry, the AppStream metadata and the icon.
-# Usage: install_test.sh <build dir> <test_about binary>
+# Run from the prefix, the program writes nothing into its bin/; asked to
+# strip, the installation strips the program.
+# Usage: install_test.sh <build dir> <test_about binary> <test_app binary>
 set -uo pipefail
 
 build=$1
 tests=$2
+apptests=${3:-}
 fail=0
 
 # In the build tree the help file lies beside the program.
@@ -57,6 +60,28 @@ fi
 # The installed program's help lookup finds the installed help file.
 ZELVAR_INSTALLED_EXE="$prefix/bin/zelvar" "$tests" --gtest_filter='InstalledHelp.*' \
   --gtest_brief=1 || { echo "FAIL: help lookup of the installed program"; fail=1; }
+
+# The installed program run from the prefix (by root, when the tests run as
+# root) keeps its settings, placement and scratch files out of bin/.
+if [ -n "$apptests" ]; then
+  ZELVAR_INSTALLED_EXE="$prefix/bin/zelvar" "$apptests" --gtest_filter='InstalledProgram.RunFromAnInstalledPrefix*' \
+    --gtest_brief=1 || { echo "FAIL: the installed program wrote beside itself"; fail=1; }
+fi
+
+# `cmake --install --strip` installs the program without its symbols.
+stripped=$(mktemp -d "${TMPDIR:-/tmp}/zelvar-strip-XXXXXX")
+if "${CMAKE:-cmake}" --install "$build" --prefix "$stripped" --strip >/dev/null 2>&1; then
+  if ! command -v readelf >/dev/null; then
+    skipped="$skipped readelf"
+  elif readelf -S "$stripped/bin/zelvar" | grep -qE '\.(symtab|debug_info)'; then
+    echo "FAIL: --strip left symbols in bin/zelvar"; fail=1
+  else
+    echo "ok: --strip installs a stripped program"
+  fi
+else
+  echo "FAIL: cmake --install --strip"; fail=1
+fi
+rm -rf "$stripped"
 
 [ "$fail" -eq 0 ] || exit 1
 if [ -n "$skipped" ]; then

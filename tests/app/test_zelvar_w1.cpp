@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -875,4 +877,46 @@ TEST_F(PrintJob, LongSampleBreaksIntoPagesOnThePdfPrinter)
         EXPECT_EQ(m.captured(1), "yes") << l.toStdString();
     }
     EXPECT_GE(rows, 1);
+}
+
+// Cancelling the PDF printer's file dialog returns to the preview without a
+// message; the dialog offers the family as the file's name.
+TEST_F(PrintJob, CancelledPdfDialogReturnsQuietlyToThePreview)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TPrinter::instance().UseSystemPrinters();
+    const int pdf = int(TPrinter::instance().Printers().indexOf(TPrinter::PdfPrinterName()));
+    ASSERT_GE(pdf, 0);
+    TPrinter::instance().SetPdfOutputFile(QString());
+
+    auto &w = open();
+    w.Report()->SetPrinterIndex(pdf);
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+
+    QString suggested;
+    bool previewOpenAfter = false;
+    printThroughPreview(w, [&](TFormPreview &p) {
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, &suggested] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                suggested = edit->text();
+            dialog->reject();
+        });
+        timer->start();
+        // A click as the user makes it, through the event loop's error display.
+        QTest::mouseClick(p.QvBtnPrintAll, Qt::LeftButton);
+        previewOpenAfter = p.isVisible();
+    });
+    EXPECT_EQ(suggested, "DejaVu Sans.pdf");
+    EXPECT_TRUE(previewOpenAfter);
+    EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join(" | ").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
 }

@@ -4,7 +4,9 @@
 # sample sheet to the PDF printer from the preview (typing the output file into
 # the save dialog), close; check the PDF and Zelvar.ini; start again and check
 # that the directory and the sample came back (the second sheet is printed
-# from them). Leaves a screenshot of the main window with the font selected.
+# from them). Then, under openbox, ten starts closed with Ctrl+Q must leave
+# the window where it was. Leaves a screenshot of the main window with the
+# font selected.
 # Usage: e2e_run.sh <zelvar> <help file> <e2e_make_font> <artefact dir>
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
@@ -19,7 +21,7 @@ typed="Typed by xdotool 4711"
 
 skip() { echo "SKIP: $*"; exit 77; }
 
-for tool in Xvfb xdotool xwininfo pdftotext import compare; do
+for tool in Xvfb xdotool xwininfo xprop pdftotext import compare openbox; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup-deps installs it)"
 done
 source_font=""
@@ -35,15 +37,21 @@ mkdir -p "$work/bin" "$work/data" "$work/config" "$work/cache" "$work/home" "$wo
 chmod 700 "$work/runtime"
 cp "$zelvar" "$work/bin/zelvar"
 cp "$helpfile" "$work/bin/ZelvarU.HLP"
+# A portable copy: it keeps its settings and scratch files beside itself.
+touch "$work/bin/zelvar.portable"
 "$makefont" "$source_font" "$family" "$fontdir/e2e.ttf" || { echo "FAIL: cannot make the test font"; exit 1; }
 # A fresh settings directory whose only setting is the directory to browse.
 printf '[options]\ndir=%s\n' "$fontdir" >"$work/bin/Zelvar.ini"
 
 xvfb_pid=""
 app_pid=""
+wm_pid=""
 cleanup() {
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
     kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+  fi
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null
   fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
@@ -177,6 +185,8 @@ session() {
   local save
   save=$(wait_window '^Save Print Output As' 20) || fail "the PDF printer did not ask for the output file"
   focus "$save" || fail "the save dialog does not get the keyboard"
+  # The dialog suggests a name of its own; the typed path replaces it.
+  xdotool key ctrl+a
   xdotool type --delay 10 "$pdf"
   xdotool key Return
   wait_for 20 no_window '^Save Print Output As' || fail "the save dialog did not close"
@@ -220,6 +230,36 @@ session "$work/second.pdf" no ""
 check "second run: the sheet names the family" pdf_has "$work/second.pdf" "Test print TrueType Font \"$family\""
 check "second run: the sheet holds the typed line" pdf_has "$work/second.pdf" "$typed"
 check "second run: Zelvar.ini is unchanged" cmp -s "$work/Zelvar.ini.first" "$work/bin/Zelvar.ini"
+
+# ---- under a window manager: the window stays where it was ------------------------
+# Ten starts, each closed with Ctrl+Q without moving the window: every run
+# saves the very place the first one saved (a window put back by its inside
+# instead of its frame creeps by the frame at every start).
+env HOME="$work/home" XDG_CONFIG_HOME="$work/config" openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 15 wm_up || fail "openbox did not start"
+placement() {
+  awk -F= '/^\[/{s=$0} s=="[TFormZelvar]" && ($1=="Left" || $1=="Top" || $1=="Width" || $1=="Height"){printf "%s=%s ", $1, $2}' \
+    "$work/bin/zelvar.INI"
+}
+rm -f "$work/bin/zelvar.INI"
+places=()
+for run in 1 2 3 4 5 6 7 8 9 10; do
+  start_zelvar
+  main=$(wait_window '^Zelvar 1\.1' 30) || fail "run $run under openbox: no main window"
+  xdotool windowactivate --sync "$main" 2>/dev/null || focus "$main" || fail "run $run: no keyboard"
+  xdotool key --clearmodifiers ctrl+q
+  wait_for 20 app_ended || fail "run $run under openbox: Ctrl+Q did not close the program"
+  wait "$app_pid"; app_pid=""
+  places+=("$(placement)")
+done
+echo "placements under openbox: ${places[0]}... ${places[9]}"
+same_place=yes
+for p in "${places[@]}"; do [ "$p" = "${places[0]}" ] || same_place=no; done
+check "ten starts under openbox keep the window where it was" [ "$same_place" = yes ]
+check "the placement was saved" [ -n "${places[0]}" ]
+if [ "$same_place" != yes ]; then printf '  %s\n' "${places[@]}"; fi
 
 if ((failures)); then
   echo "--- Zelvar.ini"; cat "$work/bin/Zelvar.ini"

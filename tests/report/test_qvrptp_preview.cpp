@@ -321,6 +321,21 @@ TEST_F(PreviewTest, HelpButtonOnlyWithAHelpContext)
     RunPreview(QStringLiteral("p"), 0, [](TFormPreview &f) { EXPECT_FALSE(f.QvBtnHelp->isVisible()); });
 }
 
+TEST_F(PreviewTest, F1OpensTheHelpAtTheWindowsTopic)
+{
+    Record(1);
+    const struct { int context; QList<int> shown; } cases[] = {{15, {15}}, {0, {}}};
+    for (const auto &c : cases) {
+        QList<int> shown;
+        Application().SetHelpHandler([&shown](const QString &, int context) { shown << context; });
+        RunPreview(QStringLiteral("p"), c.context, [](TFormPreview &f) {
+            f.activateWindow();
+            QTest::keyClick(&f, Qt::Key_F1);
+        });
+        EXPECT_EQ(shown, c.shown) << "help context " << c.context;
+    }
+}
+
 TEST_F(PreviewTest, AllPagesPrintsEachPageOnItsOwnSheet)
 {
     Record(3);

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include "platform/system/application.h"
+#include "platform/system/paths.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,6 +26,8 @@ TestSandbox::TestSandbox()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path() + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path() + QStringLiteral("/config")));
     Application().SetExeName(dir_.path() + QStringLiteral("/bin/zelvar"));
+    // Like the build tree: the program keeps its files beside itself.
+    write(QStringLiteral("bin/") + PortableMarkerName(), QByteArray());
 }
 
 TestSandbox::~TestSandbox()

@@ -10,8 +10,9 @@ class QDialog;
 
 // A fresh temporary directory for one test, removed at the end. It also
 // points the program's directories there: the executable's directory
-// (settings, Temp.FOT, help) and the user's data and config directories
-// (font directory), so that no test touches the real ones.
+// (settings, Temp.FOT, help; marked as one that keeps its files, as the
+// build tree is) and the user's data and config directories (font
+// directory), so that no test touches the real ones.
 class TestSandbox
 {
 public:

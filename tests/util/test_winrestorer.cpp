@@ -128,6 +128,38 @@ TEST_F(WinRestorerTest, HeightChangeAloneKeepsThePlacement)
     EXPECT_EQ(a->frameGeometry(), QRect(7, 0, 400, 300));
 }
 
+// A placement wholly off every monitor (one removed since) comes back onto
+// the nearest monitor; one that still shows a part of itself stays as it was.
+TEST_F(WinRestorerTest, PlacementOffEveryMonitorComesBackOntoTheNearest)
+{
+    const QList<QRect> one = {QRect(0, 0, 1000, 800)};
+    const QList<QRect> two = {QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800)};
+    const struct { const char *name; QList<QRect> monitors; QPoint stored; QPoint restored; } cases[] = {
+        {"right of the screen", one, {5000, 300}, {600, 300}},
+        {"above and left", one, {-900, -700}, {0, 0}},
+        {"below", one, {100, 2000}, {100, 500}},
+        {"partly on the screen", one, {900, 700}, {900, 700}},
+        {"on the second monitor", two, {1500, 100}, {1500, 100}},
+        {"right of the second monitor", two, {2500, 100}, {1600, 100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen().SetMonitorsOverride(c.monitors);
+        QFile::remove(file);
+        Store(QStringLiteral("display"), QStringLiteral("resx"), 1000);
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Left"), c.stored.x());
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Top"), c.stored.y());
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Width"), 400);
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Height"), 300);
+        QWidget *a = Make<TFormMain>(QRect(0, 0, 400, 300));
+        TWinRestorer(file).RestoreAllWindows();
+        EXPECT_EQ(a->frameGeometry(), QRect(c.restored, QSize(400, 300)));
+        ClearForms();
+        windows.clear();
+    }
+    Screen().SetMonitorsOverride({});
+}
+
 TEST_F(WinRestorerTest, SavedPlacementComesBack)
 {
     QWidget *main = Make<TFormMain>(QRect(10, 20, 640, 480));

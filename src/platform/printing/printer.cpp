@@ -1,11 +1,17 @@
 #include "platform/printing/printer.h"
 
 #include "platform/system/errors.h"
+#include "platform/system/paths.h"
+#include "platform/system/profile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -18,6 +24,10 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +53,162 @@ int PixelsToMM(int px, int dpi)
     return dpi > 0 ? int(std::lround(px * 25.4 / dpi)) : 0;
 }
 
+// The paper of the user's locale: Letter where it is the usual paper (the
+// United States, Canada and a few neighbours), A4 everywhere else.
+QPageSize LocalePaperSize()
+{
+    switch (QLocale().territory()) {
+    case QLocale::UnitedStates:
+    case QLocale::Canada:
+    case QLocale::Mexico:
+    case QLocale::Philippines:
+    case QLocale::PuertoRico:
+        return QPageSize(QPageSize::Letter);
+    default:
+        return QPageSize(QPageSize::A4);
+    }
+}
+
+// Where the PDF printer keeps the folder it last wrote to: the settings file.
+QString PdfSettingsFile()
+{
+    return SettingsDir() + QStringLiteral("Zelvar.ini");
+}
+const QString kPdfSection = QStringLiteral("options");
+const QString kPdfFolderKey = QStringLiteral("pdfdir");
+
+// A file name made of a document's name: characters a file name cannot hold
+// (or that would hide it) become "_"; "Zelvar" for an empty name.
+QString PdfFileNameFor(const QString &docName)
+{
+    QString name = docName.simplified();
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("Zelvar");
+    return name.left(200) + QStringLiteral(".pdf");
+}
+
+// Asks for the PDF printer's output file, as a save dialog does: it suggests
+// a name made of the document's name, starts in the folder used last (else
+// the documents folder, else home), and adds ".pdf" to a name without an
+// extension. Empty when the user cancels.
+QString AskPdfOutputFile(const QString &docName)
+{
+    QString dir = GetPrivateProfileString(kPdfSection, kPdfFolderKey, QString(), PdfSettingsFile());
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (dir.isEmpty() || !QFileInfo(dir).isDir())
+            dir = QDir::homePath();
+    }
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Save Print Output As"), dir,
+                       QStringLiteral("PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("PdfSaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(QDir(dir).filePath(PdfFileNameFor(docName)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString file = dialog.selectedFiles().constFirst();
+    if (file.isEmpty())
+        return {};
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".pdf");
+    // Remembered for the next time; a settings file that cannot be written
+    // does not stop the printing.
+    WritePrivateProfileString(kPdfSection, kPdfFolderKey, QFileInfo(file).absolutePath(), PdfSettingsFile());
+    return file;
+}
+
 } // namespace
+
+// The PDF printer's output: written to a temporary file beside the target
+// and put in its place only once it is complete, so that a full disk or an
+// aborted document never leaves a broken PDF or destroys the one there was.
+class TPdfOutput
+{
+public:
+    explicit TPdfOutput(const QString &target)
+    {
+        // A link to a file is followed: the file it names gets the new content.
+        const QFileInfo info(target);
+        target_ = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    }
+    ~TPdfOutput()
+    {
+        if (!temp_.isEmpty())
+            ::unlink(QFile::encodeName(temp_).constData());
+    }
+    TPdfOutput(const TPdfOutput &) = delete;
+    TPdfOutput &operator=(const TPdfOutput &) = delete;
+
+    // Creates the temporary file; false when the target's folder does not take it.
+    bool Open()
+    {
+        QByteArray name = QFile::encodeName(QFileInfo(target_).absolutePath() + QStringLiteral("/.zelvar-pdf-XXXXXX"));
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0)
+            return false;
+        temp_ = QFile::decodeName(name);
+        // The mode a new file gets (or the one the replaced file had).
+        struct stat st {};
+        mode_t mode;
+        if (::stat(QFile::encodeName(target_).constData(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        const bool ok = ::fchmod(fd, mode) == 0;
+        ::close(fd);
+        return ok;
+    }
+    QString TempName() const { return temp_; }
+
+    // Checks that the written file is a whole PDF and that it reached the
+    // disk, then puts it in the target's place. False when any of that fails;
+    // the target then keeps what it held.
+    bool Commit()
+    {
+        const QByteArray temp = QFile::encodeName(temp_);
+        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool ok = Complete(fd) && ::fsync(fd) == 0;
+        ::close(fd);
+        ok = ok && ::rename(temp.constData(), QFile::encodeName(target_).constData()) == 0;
+        if (ok)
+            temp_.clear();
+        return ok;
+    }
+
+private:
+    // A PDF starts with "%PDF-" and ends with "%%EOF" (and a line break): a
+    // write that failed on the way leaves the end missing.
+    static bool Complete(int fd)
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_size < 16)
+            return false;
+        char head[5];
+        if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head) || QByteArray(head, 5) != "%PDF-")
+            return false;
+        char tail[32];
+        const off_t from = std::max<off_t>(0, st.st_size - off_t(sizeof tail));
+        const ssize_t n = ::pread(fd, tail, sizeof tail, from);
+        if (n <= 0)
+            return false;
+        return QByteArray(tail, int(n)).trimmed().endsWith("%%EOF");
+    }
+
+    QString target_;
+    QString temp_;
+};
 
 // The printer's drawing surface. Outside a document it only measures; in a
 // document it draws through the document's painter (CUPS, PDF) or records
@@ -419,7 +584,7 @@ std::unique_ptr<QPrinter> MakeQPrinter(const QString &name, bool pdf, TPrinterOr
         p = std::make_unique<QPrinter>(QPrinter::HighResolution);
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setResolution(kPdfResolution);
-        p->setPageSize(QPageSize(QPageSize::A4));
+        p->setPageSize(LocalePaperSize());
         p->setFullPage(true);
     } else {
         p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
@@ -523,7 +688,9 @@ void TPrinter::BeginDoc()
         if (e.kind == Entry::Cups && !CupsDestinationReady(e.name))
             throw EPrinter(kCannotStart);
         auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
-        p->setDocName(title_);
+        // A document without a title is named after what it shows (a PDF's title and file).
+        const QString docName = title_.isEmpty() && e.kind == Entry::Pdf ? fallbackDocName_ : title_;
+        p->setDocName(docName);
         p->setCopyCount(copies_);
         if (e.kind == Entry::Cups) {
             // The document goes to a file of ours and is handed to CUPS only
@@ -537,15 +704,20 @@ void TPrinter::BeginDoc()
         } else {
             QString file = pdfOutputFile_;
             if (file.isEmpty())
-                file = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Print Output As"), QString(),
-                                                    QStringLiteral("PDF (*.pdf)"));
+                file = AskPdfOutputFile(docName);
+            // A cancelled dialog ends the printing quietly.
             if (file.isEmpty())
+                throw EAbort();
+            auto out = std::make_unique<TPdfOutput>(file);
+            if (!out->Open())
                 throw EPrinter(kCannotStart);
-            p->setOutputFileName(file);
+            p->setOutputFileName(out->TempName());
+            pdfOutput_ = std::move(out);
         }
         auto painter = std::make_unique<QPainter>();
         if (!painter->begin(p.get())) {
             spoolFile_.reset();
+            pdfOutput_.reset();
             throw EPrinter(kCannotStart);
         }
         qprinter_ = std::move(p);
@@ -599,6 +771,9 @@ void TPrinter::EndDoc()
                              qprinter_->pageLayout().pageSize().key()) > 0;
         qprinter_.reset();
         spoolFile_.reset();
+        if (e.kind == Entry::Pdf)
+            ok = ok && pdfOutput_ && pdfOutput_->Commit();
+        pdfOutput_.reset();
         if (!ok) {
             printing_ = false;
             throw EPrinter(kCannotEnd);
@@ -617,16 +792,15 @@ void TPrinter::Abort()
     if (e.kind == Entry::Virtual) {
         documents_.back().Aborted = true;
     } else {
-        const QString file = qprinter_->outputFileName();
         qprinter_->abort();
         if (painter_->isActive())
             painter_->end();
         painter_.reset();
         qprinter_.reset();
         spoolFile_.reset();
-        // An aborted PDF leaves no half-written file behind.
-        if (e.kind == Entry::Pdf && !file.isEmpty())
-            QFile::remove(file);
+        // An aborted PDF leaves no half-written file behind, and the file it
+        // would have replaced as it was.
+        pdfOutput_.reset();
     }
     printing_ = false;
     aborted_ = true;

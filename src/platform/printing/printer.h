@@ -16,6 +16,7 @@ class QPainter;
 class QPrinter;
 class QTemporaryFile;
 class QThread;
+class TPdfOutput;
 class TPrinterCanvas;
 
 enum TPrinterOrientation : std::uint8_t { poPortrait = 0, poLandscape = 1 };
@@ -133,6 +134,9 @@ public:
     static QString PdfPrinterName();
     void SetPdfOutputFile(const QString &path) { pdfOutputFile_ = path; }
     QString PdfOutputFile() const { return pdfOutputFile_; }
+    // The name of a document without a title (the family a sheet shows): the
+    // PDF printer suggests its file by it and writes it as the PDF's title.
+    void SetFallbackDocName(const QString &name) { fallbackDocName_ = name; }
 
     // Test hooks: replace the printer list by virtual printers (an empty list
     // means no printer at all); make the list unobtainable; back to the real list.
@@ -169,6 +173,7 @@ private:
     int copies_ = 1;
     TPrinterOrientation orientation_ = poPortrait;
     QString pdfOutputFile_;
+    QString fallbackDocName_;
 
     bool printing_ = false;
     bool aborted_ = false;
@@ -176,6 +181,7 @@ private:
     std::unique_ptr<TPrinterCanvas> canvas_;
     std::unique_ptr<QPrinter> qprinter_;
     std::unique_ptr<QTemporaryFile> spoolFile_;   // a CUPS document until it is spooled
+    std::unique_ptr<TPdfOutput> pdfOutput_;       // a PDF until it is complete
     std::unique_ptr<QPainter> painter_;
     std::vector<TPrintedDocument> documents_;
 };

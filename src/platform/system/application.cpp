@@ -1,5 +1,7 @@
 #include "platform/system/application.h"
 
+#include "platform/system/errors.h"
+
 #include "platform/widgets/helpviewer.h"
 
 #include <QDir>
@@ -91,6 +93,8 @@ bool TZelvarApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EAbort &) {
+        // Silent by its nature.
     } catch (const std::exception &e) {
         Application().ShowException(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -16,6 +16,14 @@ private:
     QString message_;
 };
 
+// The class library's silent exception: it ends what was going on, and the
+// standard error display shows nothing for it (a dialog the user cancelled).
+class EAbort : public Exception
+{
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
 // A text that is not a valid number ("'%s' ist kein gültiger Integerwert").
 class EConvertError : public Exception
 {

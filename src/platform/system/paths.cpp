@@ -56,10 +56,31 @@ bool IsWritableDir(const QString &dir)
     return QFileInfo(dir).isDir() && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+QString PortableMarkerName()
+{
+    return QStringLiteral("zelvar.portable");
+}
+
+bool KeepsFilesBesideProgram()
+{
+    const QString exeDir = Application().ExeDir();
+    return QFileInfo(exeDir + PortableMarkerName()).isFile() && IsWritableDir(exeDir);
+}
+
+QString DefaultBrowseDir()
+{
+    if (KeepsFilesBesideProgram())
+        return Application().ExeDir();
+    const QString fonts = UserFontsDir();
+    if (!fonts.isEmpty())
+        return withSlash(fonts);
+    return withSlash(QDir::homePath());
+}
+
 QString SettingsDir()
 {
     const QString exeDir = Application().ExeDir();
-    if (IsWritableDir(exeDir))
+    if (KeepsFilesBesideProgram())
         return exeDir;
     const QString config = envOrHome("XDG_CONFIG_HOME", "/.config");
     const QString dir = config + QStringLiteral("/zelvar");

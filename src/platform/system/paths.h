@@ -4,14 +4,27 @@
 
 // Where the program keeps its files on this system.
 
+// An installed program (in /usr/bin, say) keeps its files in the user's
+// places; a program run from a build tree or a portable copy keeps them beside
+// itself. Such a copy is marked by a file of this name beside the executable
+// (the build puts one there; a user makes a copy portable by adding one).
+QString PortableMarkerName();
+// True when the executable's directory holds the marker and is writable.
+bool KeepsFilesBesideProgram();
+
 // The directory of the settings and placement files: the executable's
-// directory when it is writable, else $XDG_CONFIG_HOME/zelvar/ (created on
-// demand). Always with a trailing separator.
+// directory when the program keeps its files beside itself, else
+// $XDG_CONFIG_HOME/zelvar/ (created on demand). Always with a trailing separator.
 QString SettingsDir();
 
 // The directory of scratch files (Temp.FOT): a directory private to this
 // running instance, made on first use and removed at the end. Trailing separator.
 QString ScratchDir();
+
+// Where the file browser starts without a stored directory: the executable's
+// directory when the program keeps its files beside itself, else the user's
+// font directory, else home. Trailing separator.
+QString DefaultBrowseDir();
 
 // Stands in for the Windows directory: the user's data directory
 // ($XDG_DATA_HOME, default ~/.local/share), without a trailing separator,

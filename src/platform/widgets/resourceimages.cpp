@@ -1,6 +1,7 @@
 #include "platform/widgets/resourceimages.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QPoint>
 
@@ -40,6 +41,17 @@ QPixmap LoadBitmapResource(const QString &name)
 {
     const QString path = resourcePath(QStringLiteral("bitmaps"), name.toUpper());
     return path.isEmpty() ? QPixmap() : LoadPicture(path);
+}
+
+QPixmap TintPicture(const QPixmap &picture, const QColor &colour)
+{
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), qAlpha(line[x]));
+    }
+    return QPixmap::fromImage(image);
 }
 
 QIcon LoadToolButtonIcon(const QString &name)

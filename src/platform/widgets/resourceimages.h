@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
@@ -12,6 +13,11 @@
 // "PRINTER", "PRINT", each but "PRINT" with a "<NAME>_DISABLED" companion.
 // A null pixmap when there is no such resource.
 QPixmap LoadBitmapResource(const QString &name);
+
+// A one-colour picture (a glyph on a transparent ground) redrawn in another
+// colour, its transparency kept: the style pictures follow the palette's text
+// colour, so that they stay readable under a dark palette.
+QPixmap TintPicture(const QPixmap &picture, const QColor &colour);
 
 // A tool button picture with its disabled image, when it has one.
 QIcon LoadToolButtonIcon(const QString &name);

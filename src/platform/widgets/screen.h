@@ -2,6 +2,8 @@
 
 #include <QCursor>
 #include <QHash>
+#include <QList>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -21,6 +23,15 @@ public:
     int Height() const;
     void SetSizeOverride(const QSize &size) { sizeOverride_ = size; }
 
+    // The monitors' rectangles on the desktop, in pixels; tests may fix them
+    // (an empty list: the real ones, or the fixed size at 0,0).
+    QList<QRect> Monitors() const;
+    void SetMonitorsOverride(const QList<QRect> &monitors) { monitorsOverride_ = monitors; }
+    // A window rectangle that lies entirely off every monitor (one removed
+    // since, say) moved onto the nearest one, as far as it fits; any other
+    // rectangle as it is.
+    QRect BringOnScreen(const QRect &window) const;
+
     // The active top-level window of the program, or null.
     QWidget *ActiveForm() const;
     void SetActiveFormOverride(QWidget *form, bool use) { activeOverride_ = form; useActiveOverride_ = use; }
@@ -37,6 +48,7 @@ public:
 private:
     TScreen() = default;
     QSize sizeOverride_;
+    QList<QRect> monitorsOverride_;
     QWidget *activeOverride_ = nullptr;
     bool useActiveOverride_ = false;
     QHash<int, QCursor> cursors_;
