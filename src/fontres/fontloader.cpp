@@ -74,6 +74,19 @@ QString decodeFontName(const QByteArray &bytes, bool cut)
     return QString::fromLatin1(bytes);
 }
 
+// TrueType files always; OpenType files and collections when all font files are taken.
+bool acceptedExtension(const QString &extension, bool allFontFiles)
+{
+    if (QString::compare(extension, QStringLiteral(".TTF"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (!allFontFiles)
+        return false;
+    for (const char *other : {".OTF", ".TTC", ".OTC"})
+        if (QString::compare(extension, QLatin1String(other), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void removeFileQuietly(const QString &path)
 {
     QFile::remove(path);
@@ -106,17 +119,18 @@ TFontLoader::~TFontLoader()
     RemoveAllFonts();
 }
 
-bool TFontLoader::LoadFont(const QString &fileName)
+bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
 {
     QString flags;
-    if (QString::compare(extensionOf(fileName), QStringLiteral(".TTF"), Qt::CaseInsensitive) != 0)
+    if (!acceptedExtension(extensionOf(fileName), allFontFiles_))
         return false;
 
-    QString fotName = resourceFileBeside(fileName);
+    // A resource file beside the font describes its first face.
+    QString fotName = faceIndex == 0 ? resourceFileBeside(fileName) : QString();
     if (fotName.isEmpty()) {
         fotName = tempFotPath_;
         removeFileQuietly(fotName);
-        if (CreateScalableFontResource(0, fotName, fileName) == 0)
+        if (CreateScalableFontResource(0, fotName, fileName, QString(), faceIndex) == 0)
             return false;
         flags += QLatin1Char('F');
     }

@@ -64,7 +64,7 @@ QString withoutFoundry(const QString &family)
 } // namespace
 
 int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, const QString &ttfPath,
-                               const QString &currentPath)
+                               const QString &currentPath, int faceIndex)
 {
     if (fotPath.isEmpty() || ttfPath.isEmpty())
         return 0;
@@ -73,7 +73,7 @@ int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, cons
         fontPath = QDir(currentPath).filePath(fontPath);
     fontPath = QDir::cleanPath(QFileInfo(fontPath).absoluteFilePath());
 
-    const TFontFileFacts facts = ReadFontFileFacts(fontPath);
+    const TFontFileFacts facts = ReadFontFileFacts(fontPath, faceIndex);
     if (!facts.valid)
         return 0;
 

@@ -20,13 +20,14 @@ constexpr int FontTypeTrueType = 4;
 // paths are taken from currentPath when it is given). Returns 0 when ttfPath
 // is no valid TrueType/OpenType font, when fotPath already exists (it is never
 // replaced) or cannot be written; nonzero otherwise. hidden has no meaning here.
+// Of a collection the resource file describes face faceIndex (from 0).
 //
 // The file format is our own: the text "ZELVAR FONT RESOURCE 1" and a line
 // feed, then the marker "FONTRES:", the family name in UTF-8 (at most 255
 // bytes), a NUL byte, the absolute path of the font file in UTF-8 and a NUL
 // byte. The marker, the name and its NUL always lie within the first 1024 bytes.
 int CreateScalableFontResource(unsigned hidden, const QString &fotPath, const QString &ttfPath,
-                               const QString &currentPath = QString());
+                               const QString &currentPath = QString(), int faceIndex = 0);
 
 // Registers the font file for the program's own use (its families become
 // usable in every font the program makes). Registrations are counted per

@@ -3,11 +3,14 @@
 #include "platform/widgets/resourceimages.h"
 
 #include <QDir>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QStyledItemDelegate>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -107,6 +110,35 @@ QIcon folderIcon(const QStyle *style)
     return icon.isNull() ? style->standardIcon(QStyle::SP_DirIcon) : icon;
 }
 
+constexpr int DepthRole = Qt::UserRole + 1;
+
+// Draws each entry of the directory list indented by its depth. The
+// indentation is no part of the entry's text, so that typing a name finds it.
+class IndentDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.adjust(indent(option, index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += indent(option, index);
+        return size;
+    }
+
+private:
+    // Two character widths per level.
+    static int indent(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        return index.data(DepthRole).toInt() * 2 * option.fontMetrics.averageCharWidth();
+    }
+};
+
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
@@ -114,6 +146,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
 {
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
+    setItemDelegate(new IndentDelegate(this));
     connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::open);
 }
 
@@ -123,7 +156,17 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
     QDir d(abs);
     if (!d.exists() || !d.isReadable())
         return false;
-    const QStringList subdirs = d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // A folder that can be seen but not listed (no read or search right).
+    if (DIR *probe = ::opendir(QFile::encodeName(abs).constData()))
+        ::closedir(probe);
+    else
+        return false;
+    // Hidden folders (the user's own font folder is one) can be entered too;
+    // they follow the others.
+    QStringList subdirs =
+        d.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    std::stable_partition(subdirs.begin(), subdirs.end(),
+                          [](const QString &name) { return !name.startsWith(QLatin1Char('.')); });
 
     clear();
     // The path from the root down, each level indented by one step.
@@ -134,8 +177,9 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
     if (dirIcon_.isNull())
         dirIcon_ = folderIcon(style());
     auto add = [this](const QString &text, const QString &target, int depth) {
-        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
+        auto *item = new QListWidgetItem(text, this);
         item->setData(Qt::UserRole, target);
+        item->setData(DepthRole, depth);
         item->setIcon(dirIcon_);
         return item;
     };
@@ -160,8 +204,11 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
 
 void TDirectoryListBox::open(QListWidgetItem *item)
 {
-    if (item)
-        SetDirectory(item->data(Qt::UserRole).toString());
+    if (!item)
+        return;
+    const QString target = item->data(Qt::UserRole).toString();
+    if (!SetDirectory(target))
+        emit CannotOpen(target);
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
@@ -246,6 +293,63 @@ private:
     QRegularExpression re_;
 };
 
+// A mask of one or more patterns separated by ";" ("*.ttf;*.otf"): a name
+// matches when any of them matches.
+class MultiMaskMatcher
+{
+public:
+    explicit MultiMaskMatcher(const QString &mask)
+    {
+        for (const QString &part : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            parts_.emplace_back(part.trimmed());
+        if (parts_.empty())
+            parts_.emplace_back(mask);
+    }
+    bool mayMatch(const char *name, std::size_t length) const
+    {
+        return std::any_of(parts_.begin(), parts_.end(),
+                           [&](const MaskMatcher &m) { return m.mayMatch(name, length); });
+    }
+    bool matches(const QString &name) const
+    {
+        return std::any_of(parts_.begin(), parts_.end(), [&](const MaskMatcher &m) { return m.matches(name); });
+    }
+
+private:
+    std::vector<MaskMatcher> parts_;
+};
+
+// The names of the regular files (or links to them) of a directory that
+// match the mask, unsorted; dot files are left out. ok is false when the
+// directory cannot be read.
+QStringList matchingFiles(const QString &directory, const QString &maskText, bool *ok = nullptr)
+{
+    QStringList names;
+    const MultiMaskMatcher mask(maskText);
+    const QByteArray path = QFile::encodeName(directory);
+    DIR *d = ::opendir(path.constData());
+    if (ok)
+        *ok = d != nullptr;
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
+            continue;
+        const QString name = QFile::decodeName(e->d_name);
+        if (!mask.matches(name))
+            continue;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st {};
+            regular = ::stat((path + '/' + e->d_name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names.append(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(QWidget *parent)
@@ -265,36 +369,32 @@ void TFileListBox::SetMask(const QString &mask)
 
 void TFileListBox::SetDirectory(const QString &dir)
 {
+    if (dir != directory_) {
+        // The shown directory is watched, so that files saved into it or
+        // removed from it show at once.
+        if (!watcher_) {
+            watcher_ = new QFileSystemWatcher(this);
+            connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { followTimer_->start(); });
+            followTimer_ = new QTimer(this);
+            followTimer_->setSingleShot(true);
+            followTimer_->setInterval(FollowDelayMs);
+            connect(followTimer_, &QTimer::timeout, this, &TFileListBox::followDisk);
+        }
+        if (!directory_.isEmpty())
+            watcher_->removePath(directory_);
+        if (!dir.isEmpty())
+            watcher_->addPath(dir);
+    }
     directory_ = dir;
     Update();
 }
 
-void TFileListBox::Update()
+namespace {
+
+// Sorted letter case blind, ties in code order. The folded forms are made
+// once per name rather than in every comparison.
+void sortNames(QStringList &names)
 {
-    // One pass over the directory: regular files (or links to them) whose
-    // name matches the mask; dot files are hidden.
-    QStringList names;
-    const MaskMatcher mask(mask_);
-    const QByteArray path = QFile::encodeName(directory_);
-    if (DIR *d = ::opendir(path.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
-                continue;
-            const QString name = QFile::decodeName(e->d_name);
-            if (!mask.matches(name))
-                continue;
-            bool regular = e->d_type == DT_REG;
-            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-                struct stat st {};
-                regular = ::stat((path + '/' + e->d_name).constData(), &st) == 0 && S_ISREG(st.st_mode);
-            }
-            if (regular)
-                names.append(name);
-        }
-        ::closedir(d);
-    }
-    // Sorted letter case blind, ties in code order. The folded forms are made
-    // once per name rather than in every comparison.
     std::vector<std::pair<QString, QString>> keyed;
     keyed.reserve(size_t(names.size()));
     for (const QString &n : std::as_const(names))
@@ -305,14 +405,65 @@ void TFileListBox::Update()
     });
     for (qsizetype i = 0; i < names.size(); ++i)
         names[i] = std::move(keyed[size_t(i)].second);
+}
+
+} // namespace
+
+void TFileListBox::Update()
+{
+    // One pass over the directory: regular files (or links to them) whose
+    // name matches the mask; dot files are hidden.
+    QStringList names = matchingFiles(directory_, mask_);
+    sortNames(names);
+    fill(names, QString());
+}
+
+void TFileListBox::fill(const QStringList &names, const QString &keep)
+{
     setUpdatesEnabled(false);
     blockSignals(true);
     clear();
     addItems(names);
-    setCurrentRow(-1);
+    const int row = keep.isEmpty() ? -1 : int(names.indexOf(keep));
+    setCurrentRow(row);
+    if (row < 0)
+        clearSelection();
     blockSignals(false);
     setUpdatesEnabled(true);
     change();
+}
+
+void TFileListBox::followDisk()
+{
+    QStringList names = matchingFiles(directory_, mask_);
+    sortNames(names);
+    QStringList shown;
+    shown.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        shown.append(item(i)->text());
+    if (names == shown)
+        return;
+    // The selected file stays selected while it is there.
+    const QListWidgetItem *selected = currentRow() >= 0 ? item(currentRow()) : nullptr;
+    fill(names, selected && selected->isSelected() ? selected->text() : QString());
+}
+
+int TFileListBox::CountFiles(const QString &mask) const
+{
+    return int(matchingFiles(directory_, mask).size());
+}
+
+bool TFileListBox::MatchesMask(const QString &name, const QString &mask)
+{
+    return MultiMaskMatcher(mask).matches(name);
+}
+
+void TFileListBox::ClickItem(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    setCurrentRow(index);
+    click();
 }
 
 void TFileListBox::SetItemIndex(int index)
