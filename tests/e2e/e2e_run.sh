@@ -4,7 +4,9 @@
 # sample sheet to the PDF printer from the preview (typing the output file into
 # the save dialog), close; check the PDF and Zelvar.ini; start again and check
 # that the directory and the sample came back (the second sheet is printed
-# from them). Leaves a screenshot of the main window with the font selected.
+# from them); start a third time with the font file named on the command line
+# and print without selecting anything. Leaves a screenshot of the main window
+# with the font selected.
 # Usage: e2e_run.sh <zelvar> <help file> <e2e_make_font> <artefact dir>
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
@@ -121,12 +123,13 @@ screenshot() {
   cp "$work/shot-a.png" "$out"
 }
 
+zelvar_args=()
 start_zelvar() {
   (
-    cd "$work" &&
+    cd "${work_cwd:-$work}" &&
       exec env QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_DATA_HOME="$work/data" \
         XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
-        NO_AT_BRIDGE=1 "$work/bin/zelvar"
+        NO_AT_BRIDGE=1 "$work/bin/zelvar" "${zelvar_args[@]}"
   ) >>"$work/zelvar.log" 2>&1 &
   app_pid=$!
 }
@@ -140,10 +143,11 @@ EXIT_BUTTON=(297 163)
 ALL_PAGES=(379 25)
 PREVIEW_EXIT=(437 25)
 
-# One session: select the font file, optionally type a line, print the sample
-# sheet to the PDF file $1, close the preview and the program.
+# One session: select the font file (unless $4 is "given": the command line
+# named it), optionally type a line, print the sample sheet to the PDF file $1,
+# close the preview and the program.
 session() {
-  local pdf=$1 type_line=$2 shot=$3
+  local pdf=$1 type_line=$2 shot=$3 select=${4:-click}
   start_zelvar
   local main
   main=$(wait_window '^Zelvar 1\.1' 30) || {
@@ -152,7 +156,7 @@ session() {
   }
   focus "$main" || fail "the main window does not get the keyboard"
 
-  click "$main" "${FIRST_FILE[@]}"
+  [ "$select" = click ] && click "$main" "${FIRST_FILE[@]}"
   # The program writes its scratch font resource file when it loads a font.
   wait_for 15 test -f "$work/bin/Temp.FOT" ||
     fail "no font was loaded (is the file list showing $fontdir?)"
@@ -216,6 +220,33 @@ session "$work/second.pdf" no ""
 check "second run: the sheet names the family" pdf_has "$work/second.pdf" "Test print TrueType Font \"$family\""
 check "second run: the sheet holds the typed line" pdf_has "$work/second.pdf" "$typed"
 check "second run: Zelvar.ini is unchanged" cmp -s "$work/Zelvar.ini.first" "$work/bin/Zelvar.ini"
+
+# ---- third run: the font file named on the command line -------------------------
+# A relative path with a space, from a working directory of its own; the
+# program shows the font at start (the sheet names the family of the label)
+# and does not make the file's directory the remembered one.
+other="$work/other dir"
+mkdir -p "$other/Schrift ä"
+"$makefont" "$source_font" "$family Given" "$other/Schrift ä/Given Font.ttf" ||
+  { echo "FAIL: cannot make the second test font"; exit 1; }
+zelvar_args=("../other dir/Schrift ä/Given Font.ttf")
+mkdir -p "$work/cwd"
+work_cwd="$work/cwd"
+cp "$work/bin/Zelvar.ini" "$work/Zelvar.ini.second"
+session "$work/third.pdf" no "" given
+zelvar_args=()
+check "command line: the sheet names the given file's family" pdf_has "$work/third.pdf" "Test print TrueType Font \"$family Given\""
+check "command line: the remembered directory stays" cmp -s "$work/Zelvar.ini.second" "$work/bin/Zelvar.ini"
+
+# ---- the command line without a window ----------------------------------------
+check "--version prints the version" sh -c "'$zelvar' --version | grep -qx 'Zelvar 1.1'"
+check "--help names the file argument" sh -c "'$zelvar' --help | grep -q 'FILE|FOLDER'"
+nodisplay() {
+  local out rc
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$zelvar" 2>&1); rc=$?
+  [ "$rc" -eq 1 ] && [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] && printf '%s' "$out" | grep -q 'graphical display'
+}
+check "without a display: one line and status 1" nodisplay
 
 if ((failures)); then
   echo "--- Zelvar.ini"; cat "$work/bin/Zelvar.ini"
