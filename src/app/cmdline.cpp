@@ -92,8 +92,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
         result.action = TCommandLine::Action::Help;
         // The usage line names the program as it was called.
         QString text = parser.helpText();
-        text.replace(QLatin1String("<executable_name>"), program);
-        result.output = text;
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        result.output = QStringLiteral("Usage: %1 [options] [FILE|FOLDER]").arg(program)
+                        + (lineEnd < 0 ? QString() : text.mid(lineEnd));
         return result;
     }
     if (parser.isSet(version)) {

@@ -49,7 +49,8 @@ QString makeCollection(const TestSandbox &sandbox, const QString &relPath)
     const QString target = sandbox.file(relPath);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QProcess p;
-    p.start(QStringLiteral("python3"),
+    // The Debian python3 that python3-fonttools belongs to, before any other on the path.
+    p.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import sys\n"
                             "from fontTools.ttLib import TTFont, TTCollection\n"
@@ -91,6 +92,27 @@ QMimeData *urlData(const QString &path)
 QString storedValue(const QString &ini, const char *section, const char *key)
 {
     return TIniFile(ini).ReadString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
+}
+
+// The text runs of the first page of the last document printed, in order;
+// family: the font of the last run.
+QStringList pageTexts(QString *family)
+{
+    QStringList texts;
+    std::function<void(const TMetafile &)> collect = [&](const TMetafile &page) {
+        for (const TMetaOp &op : page.Operations()) {
+            if (op.kind == TMetaOp::Picture && op.picture)
+                collect(*op.picture);
+            if (op.kind == TMetaOp::Text) {
+                texts << op.text;
+                *family = op.font.Name();
+            }
+        }
+    };
+    const auto &docs = TPrinter::instance().Documents();
+    if (!docs.empty() && !docs.back().Pages.empty())
+        collect(*docs.back().Pages.front());
+    return texts;
 }
 
 class Opening : public MainWindowFixture
@@ -290,15 +312,11 @@ TEST_F(Opening, OpenTypeFileShowsInstallsAndPrints)
 
     // The printed sheet names the family and uses it.
     QString family;
+    const size_t printed = TPrinter::instance().Documents().size();
     QTimer::singleShot(0, [] { FormPreview->QvBtnPrintAllClick(); FormPreview->QvBtnExitClick(); });
     w.SpeedButtonDrucken->click();
-    ASSERT_EQ(TPrinter::instance().Documents().size(), 1u);
-    QStringList texts;
-    for (const TMetaOp &op : TPrinter::instance().Documents().front().Pages.front()->Operations())
-        if (op.kind == TMetaOp::Text) {
-            texts << op.text;
-            family = op.font.Name();
-        }
+    ASSERT_EQ(TPrinter::instance().Documents().size(), printed + 1);
+    const QStringList texts = pageTexts(&family);
     EXPECT_EQ(texts.value(0), "Test print TrueType Font \"Zelvar Open\"");
     EXPECT_EQ(family, "Zelvar Open");
 
@@ -349,14 +367,13 @@ TEST_F(Opening, CollectionOffersItsFacesAndInstallsTheWholeFile)
     EXPECT_EQ(w.ComboBoxFace->currentIndex(), 1);
     EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{file});
 
-    QString title;
+    const size_t printed = TPrinter::instance().Documents().size();
     QTimer::singleShot(0, [] { FormPreview->QvBtnPrintAllClick(); FormPreview->QvBtnExitClick(); });
     w.SpeedButtonDrucken->click();
-    ASSERT_EQ(TPrinter::instance().Documents().size(), 1u);
-    for (const TMetaOp &op : TPrinter::instance().Documents().front().Pages.front()->Operations())
-        if (op.kind == TMetaOp::Text && title.isEmpty())
-            title = op.text;
-    EXPECT_EQ(title, "Test print TrueType Font \"Zelvar Face Two\"");
+    ASSERT_EQ(TPrinter::instance().Documents().size(), printed + 1);
+    QString family;
+    EXPECT_EQ(pageTexts(&family).value(0), "Test print TrueType Font \"Zelvar Face Two\"");
+    EXPECT_EQ(family, "Zelvar Face Two");
 
     w.SpeedButtonInstall->click();
     QFile source(file), copy(w.FontsDir() + QStringLiteral("/pair.ttc"));

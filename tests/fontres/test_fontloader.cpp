@@ -207,7 +207,8 @@ TEST_F(FontLoaderTest, CollectionFaceNamesTheEntry)
     const QString ttc = sandbox.file(QStringLiteral("fonts/pair.ttc"));
     QDir().mkpath(sandbox.file(QStringLiteral("fonts")));
     QProcess p;
-    p.start(QStringLiteral("python3"),
+    // The Debian python3 that python3-fonttools belongs to, before any other on the path.
+    p.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont, TTCollection\n"
                             "c = TTCollection()\nc.fonts = [TTFont(f) for f in sys.argv[2:]]\nc.save(sys.argv[1])\n"),
