@@ -46,6 +46,8 @@ for type in font/ttf font/otf font/collection application/x-font-ttf application
   grep -q "<mediatype>$type</mediatype>" "$metainfo" || { echo "FAIL: the metadata lacks $type"; fail=1; }
 done
 grep -qx "Icon=$app" "$desktop" || { echo "FAIL: Icon is not $app"; fail=1; }
+# The program's windows carry the class "zelvar" (its file name).
+grep -qx "StartupWMClass=zelvar" "$desktop" || { echo "FAIL: StartupWMClass is not zelvar"; fail=1; }
 grep -qx 'Comment=Try and preview TrueType fonts' "$desktop" || { echo "FAIL: Comment"; fail=1; }
 
 skipped=""

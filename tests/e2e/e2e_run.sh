@@ -155,6 +155,10 @@ session() {
     fail "the program ended before its main window appeared"
   }
   focus "$main" || fail "the main window does not get the keyboard"
+  # Docks tie the window to the desktop entry by its class.
+  if command -v xprop >/dev/null && ! xprop -id "$main" WM_CLASS | grep -q '"zelvar"$'; then
+    fail "the window's class is not that of the desktop entry: $(xprop -id "$main" WM_CLASS)"
+  fi
 
   [ "$select" = click ] && click "$main" "${FIRST_FILE[@]}"
   # The program writes its scratch font resource file when it loads a font.
