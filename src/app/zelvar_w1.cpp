@@ -521,7 +521,8 @@ void TFormZelvar::ShowDirectoryStatus()
 
 void TFormZelvar::DirectoryListBox1CannotOpen(const QString &dir)
 {
-    StatusBar1->showMessage(QStringLiteral("Cannot open folder %1: it cannot be read").arg(dir));
+    StatusBar1->showMessage(QFileInfo::exists(dir) ? QStringLiteral("Cannot open folder %1: it cannot be read").arg(dir)
+                                                   : QStringLiteral("Cannot open folder %1: it is gone").arg(dir));
 }
 
 void TFormZelvar::ComboBoxFileTypeChange()

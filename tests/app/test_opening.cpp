@@ -519,23 +519,36 @@ TEST_F(Opening, ListsAndSampleGrowWithTheWindow)
     EXPECT_EQ(w.LabelFontName->x(), labelX);
 }
 
-TEST_F(Opening, UnreadableFolderSaysSo)
+TEST_F(Opening, FolderThatCannotBeOpenedSaysSo)
 {
     const QString locked = sandbox.file(QStringLiteral("locked"));
+    const QString gone = sandbox.file(QStringLiteral("gone"));
     QDir().mkpath(locked);
+    QDir().mkpath(gone);
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    if (!QDir(locked).entryList().isEmpty()) {
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "permissions do not bind this user (root)";
-    }
+    // Permissions do not bind a user with every right (root).
+    const bool lockedBinds = QDir(locked).entryList().isEmpty();
     auto &w = open();
     browse(sandbox.path());
-    const auto items = w.DirectoryListBox1->findItems(QStringLiteral("locked"), Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
-    w.DirectoryListBox1->setCurrentItem(items.first());
-    QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
-    EXPECT_EQ(w.DirectoryListBox1->Directory(), sandbox.path());
-    EXPECT_TRUE(w.StatusBar1->currentMessage().contains("cannot be read")) << w.StatusBar1->currentMessage().toStdString();
-    EXPECT_TRUE(w.StatusBar1->currentMessage().contains(locked));
+    const struct
+    {
+        const char *name;
+        QString path;
+        const char *says;
+    } rows[] = {{"locked", locked, "it cannot be read"}, {"gone", gone, "it is gone"}};
+    QDir(gone).removeRecursively(); // removed after the list showed it
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.path == locked && !lockedBinds)
+            continue;
+        const auto items = w.DirectoryListBox1->findItems(QLatin1String(r.name), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        w.DirectoryListBox1->setCurrentItem(items.first());
+        QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
+        EXPECT_EQ(w.DirectoryListBox1->Directory(), sandbox.path());
+        const QString status = w.StatusBar1->currentMessage();
+        EXPECT_TRUE(status.contains(QLatin1String(r.says))) << status.toStdString();
+        EXPECT_TRUE(status.contains(r.path)) << status.toStdString();
+    }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
