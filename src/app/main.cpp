@@ -29,6 +29,7 @@ int main(int argc, char **argv)
         std::fputs("zelvar: needs a graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
         return 1;
     }
+    RestrictTextShapers();
     TZelvarApplication app(argc, argv);
     return RunZelvar(command.path);
 }

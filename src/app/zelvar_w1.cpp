@@ -10,6 +10,7 @@
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/filectrls.h"
+#include "platform/widgets/listrows.h"
 #include "platform/system/formatsettings.h"
 #include "platform/fonts/fontfacade.h"
 #include "platform/fonts/fontresources.h"
@@ -86,6 +87,24 @@ QLabel *label(QWidget *parent, int x, int y, const char *name)
     l->setObjectName(QLatin1String(name));
     l->move(x, y);
     return l;
+}
+
+// An entry of the installed-family list, which files family names letter
+// case blind ("alpha" before "Zeta"), ties in code order.
+class FamilyItem final : public QListWidgetItem
+{
+public:
+    explicit FamilyItem(const QString &family) : QListWidgetItem(family) {}
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        const int c = QString::compare(text(), other.text(), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : text() < other.text();
+    }
+};
+
+void addFamily(QListWidget *list, const QString &family)
+{
+    list->addItem(new FamilyItem(family));
 }
 
 // A label that sizes itself to its text, as the class library's auto-size labels do.
@@ -174,6 +193,7 @@ void TFormZelvar::createControls()
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));
     ListBoxInstalledFonts->setGeometry(165, 35, 146, 106);
     ListBoxInstalledFonts->setSortingEnabled(true);
+    SetListRowHeight(ListBoxInstalledFonts, 13);
 
     Label1 = label(Panel2, 325, 40, "Label1");
     LabelFontName = label(Panel2, 325, 60, "LabelFontName");
@@ -366,7 +386,8 @@ void TFormZelvar::FormCreate()
     ReadSettings();
     SetFileType(storedFileType_);
     RestoreDirectory();
-    ListBoxInstalledFonts->addItems(FontLoader->InstalledFonts());
+    for (const QString &family : FontLoader->InstalledFonts())
+        addFamily(ListBoxInstalledFonts, family);
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
@@ -472,6 +493,8 @@ void TFormZelvar::ShowSource(bool fromFiles)
         ListBoxInstalledFonts->blockSignals(false);
         StatusBar1->clearMessage();
     }
+    // The display is reset: a click on the file shown last shows it again.
+    lastFileIndex_ = -1;
     ResetFontDisplay();
 }
 
@@ -480,7 +503,7 @@ void TFormZelvar::ResetFontDisplay()
     ComboBoxFace->clear();
     ComboBoxFace->setVisible(false);
     shownFile_.clear();
-    SetSampleFamily(QStringLiteral("Arial"));
+    SetSampleFamily(QStringLiteral("Arial"), false);
     setAutoSizeCaption(LabelFontName, QString());
     setAutoSizeCaption(LabelFontInstalled, QString());
     SpeedButtonDrucken->setEnabled(false);
@@ -488,11 +511,22 @@ void TFormZelvar::ResetFontDisplay()
     SpeedButtonUninstall->setEnabled(false);
 }
 
-void TFormZelvar::SetSampleFamily(const QString &family)
+void TFormZelvar::SetSampleFamily(const QString &family, bool alone)
 {
     QFont f = Memo1->font();
     f.setFamily(ResolveFontFamily(family));
+    f.setStyleStrategy(QFont::PreferDefault);
+    if (alone)
+        UseFontAlone(f);
     Memo1->setFont(f);
+}
+
+void TFormZelvar::SetCharFamily(const QString &family)
+{
+    QFont f = LabelChar->font();
+    f.setFamily(ResolveFontFamily(family));
+    UseFontAlone(f);
+    LabelChar->setFont(f);
 }
 
 void TFormZelvar::CheckBoxSelectClick()
@@ -573,10 +607,8 @@ void TFormZelvar::ShowFontFile(const QString &fileName, int face)
             setAutoSizeCaption(LabelFontInstalled, QString());
             SpeedButtonInstall->setEnabled(true);
         }
-        SetSampleFamily(name);
-        QFont cf = LabelChar->font();
-        cf.setFamily(ResolveFontFamily(name));
-        LabelChar->setFont(cf);
+        SetSampleFamily(name, true);
+        SetCharFamily(name);
         ShowFaces(fileName, face);
         // A choice made before the printer list came waits for it.
         SpeedButtonDrucken->setEnabled(Report() != nullptr);
@@ -685,10 +717,8 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     if (!item || !item->isSelected())
         return;
     const QString family = item->text();
-    SetSampleFamily(family);
-    QFont cf = LabelChar->font();
-    cf.setFamily(ResolveFontFamily(family));
-    LabelChar->setFont(cf);
+    SetSampleFamily(family, true);
+    SetCharFamily(family);
     setAutoSizeCaption(LabelFontName, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     SpeedButtonDrucken->setEnabled(Report() != nullptr);
@@ -911,8 +941,9 @@ void TFormZelvar::WriteSettings()
 
 void TFormZelvar::SpeedButtonInstallClick()
 {
-    // The file shown (of a collection the whole file), as the list selected it.
-    const QString source = shownFile_.isEmpty() ? FileListBox1->FileName() : shownFile_;
+    // The file on screen: the one the loader loaded, whatever the list's
+    // cursor points at now.
+    const QString source = FontLoader->TTFFileNames().value(0);
     const QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
     if (!DirExists(fontsDir_)) {
         ShowErrorBox(LoadStr(2016));
@@ -930,9 +961,9 @@ void TFormZelvar::SpeedButtonInstallClick()
         ShowErrorBox(LoadStr(FileExists(target) ? 2015 : 2017));
         return;
     }
-    const QString family = LabelFontName->text();
+    const QString family = FontLoader->FontNames().value(0);
     FontLoader->InstalledFonts().append(family);
-    ListBoxInstalledFonts->addItem(family);
+    addFamily(ListBoxInstalledFonts, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     BroadcastFontChange();
     ShowInfoBox(FmtLoadStr(2018, {family}));
@@ -966,6 +997,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
     const QString family = LabelFontName->text().left(31);
     if (!family.isEmpty())
         font.SetName(family);
+    // The sheet shows the font alone, as the sample does.
+    font.SetFontMerging(false);
     const QFont sample = Memo1->font();
     font.SetStyle((sample.bold() ? fsBold : 0) | (sample.italic() ? fsItalic : 0)
                   | (sample.underline() ? fsUnderline : 0));
