@@ -213,7 +213,7 @@ QList<TFontFaceName> FontFileFaces(const QString &path)
         const FtFacePtr face = file.openFace(lib.get(), i);
         if (!face)
             break;
-        out.append({familyName(face.get()),
+        out.append({fontconfigFamilies(face.get(), path).value(0),
                     face->style_name ? QString::fromUtf8(face->style_name) : QString()});
     }
     return out;
