@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
-int RunZelvar()
+int RunZelvar(const QString &openPath)
 {
     // The units' start-up steps, in their fixed order. The preview window
     // (and its zoom cursor) is made by the first preview instead: building
@@ -25,6 +25,8 @@ int RunZelvar()
     RegisterHandCursor();
     // Before any window exists, so that no window is told of the change.
     QApplication::setWindowIcon(ProgramIcon());
+    // Ties the windows to the desktop entry (window class, Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Zelvar"));
 
     // The main window first, so that it is the application's main window.
     // The About window, which reads the version the main window set, is made
@@ -42,6 +44,8 @@ int RunZelvar()
     });
 
     main->show();
+    if (!openPath.isEmpty())
+        main->OpenPath(openPath);
     const int code = QApplication::exec();
 
     // The main window is destroyed first (it writes the settings), then the

@@ -13,6 +13,7 @@
 #include "platform/widgets/filectrls.h"
 #include "platform/widgets/listrows.h"
 #include "platform/system/formatsettings.h"
+#include "platform/fonts/fontfacade.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
 #include "platform/printing/printer.h"
@@ -29,6 +30,9 @@
 #include "util/winrestorer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -58,6 +62,9 @@ bool FileExists(const QString &path)
 {
     return FileOrLinkExists(path);
 }
+
+// The file list's mask under the choice "All font files".
+const QString AllFontFilesMask = QStringLiteral("*.ttf;*.otf;*.ttc;*.otc");
 
 // Font of the window definition: "MS Sans Serif" of height -11 (8 points).
 QFont formFont()
@@ -135,6 +142,9 @@ void TFormZelvar::createControls()
 {
     setFont(formFont());
     setGeometry(224, 159, 502, 422); // client area of the 510 x 449 window
+    // The designed size is the smallest: lists and sample grow with the window.
+    setMinimumSize(502, 422);
+    setAcceptDrops(true);
     setWindowIcon(ProgramIcon());
 
     auto *root = new QVBoxLayout(this);
@@ -144,9 +154,11 @@ void TFormZelvar::createControls()
     // Font sources and font labels.
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(146);
+    Panel2->setMinimumHeight(146);
     Panel2->setFrameShape(QFrame::StyledPanel);
-    root->addWidget(Panel2);
+    // Extra height goes to the lists and the sample, one part to three.
+    root->addWidget(Panel2, 1);
+    Panel2->installEventFilter(this);
 
     Bevel1 = new QFrame(Panel2);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -167,6 +179,14 @@ void TFormZelvar::createControls()
     FileListBox1->setGeometry(165, 35, 145, 106);
     FileListBox1->SetMask(QStringLiteral("*.TTF"));
 
+    // The file type choice, as the classic file dialogs have it.
+    ComboBoxFileType = new QComboBox(Panel2);
+    ComboBoxFileType->setObjectName(QStringLiteral("ComboBoxFileType"));
+    ComboBoxFileType->setGeometry(165, 5, 145, 20);
+    ComboBoxFileType->addItem(QStringLiteral("TrueType fonts (*.ttf)"), QStringLiteral("*.TTF"));
+    ComboBoxFileType->addItem(QStringLiteral("All font files (*.ttf *.otf *.ttc *.otc)"), AllFontFilesMask);
+    ComboBoxFileType->setToolTip(QStringLiteral("type of the files listed"));
+
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
     // Like the class library's lists, the browser starts in the working directory.
@@ -185,11 +205,17 @@ void TFormZelvar::createControls()
     CheckBoxSelect = new QCheckBox(Panel2);
     CheckBoxSelect->setObjectName(QStringLiteral("CheckBoxSelect"));
     CheckBoxSelect->setGeometry(325, 120, 156, 17);
+    // The faces of a collection, shown while one is loaded.
+    ComboBoxFace = new QComboBox(Panel2);
+    ComboBoxFace->setObjectName(QStringLiteral("ComboBoxFace"));
+    ComboBoxFace->setGeometry(325, 93, 170, 20);
+    ComboBoxFace->setToolTip(QStringLiteral("font of the collection"));
+    ComboBoxFace->setVisible(false);
 
     // Tool strip, sample and character strip.
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    root->addWidget(Panel3, 1);
+    root->addWidget(Panel3, 3);
     auto *p3 = new QVBoxLayout(Panel3);
     p3->setContentsMargins(0, 0, 0, 0);
     p3->setSpacing(0);
@@ -241,6 +267,8 @@ void TFormZelvar::createControls()
     sample.setPointSize(12);
     Memo1->setFont(sample);
     p3->addWidget(Memo1, 1);
+    // A font file or folder dropped on the sample opens it; text is inserted as usual.
+    Memo1->viewport()->installEventFilter(this);
 
     Panel1 = new QFrame(Panel3);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -286,6 +314,17 @@ void TFormZelvar::createControls()
     connect(FileListBox1, &TFileListBox::Click, this, &TFormZelvar::FileListBox1Click);
     connect(FileListBox1, &TFileListBox::Change, this, &TFormZelvar::FileListBox1Change);
     connect(DirectoryListBox1, &TDirectoryListBox::Change, this, &TFormZelvar::DirectoryListBox1Change);
+    connect(DirectoryListBox1, &TDirectoryListBox::CannotOpen, this, &TFormZelvar::DirectoryListBox1CannotOpen);
+    // What the user does in the browser makes its directory the one remembered.
+    connect(FileListBox1, &TFileListBox::Click, this, [this] { browsedByUser_ = browsedByUser_ || !openingPath_; });
+    connect(DirectoryListBox1, &TDirectoryListBox::Change, this,
+            [this] { browsedByUser_ = browsedByUser_ || !openingPath_; });
+    connect(ComboBoxFileType, &QComboBox::activated, this, &TFormZelvar::ComboBoxFileTypeChange);
+    connect(ComboBoxFace, &QComboBox::activated, this, &TFormZelvar::ComboBoxFaceChange);
+    for (QListWidget *list : {static_cast<QListWidget *>(DirectoryListBox1), static_cast<QListWidget *>(FileListBox1)}) {
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(this);
+    }
     connect(ListBoxInstalledFonts, &QListWidget::itemSelectionChanged, this,
             &TFormZelvar::ListBoxInstalledFontsClick);
     connect(CheckBoxSelect, &QCheckBox::clicked, this, &TFormZelvar::CheckBoxSelectClick);
@@ -347,6 +386,7 @@ void TFormZelvar::FormCreate()
     CheckBoxSelect->resize(std::max(CheckBoxSelect->width(), CheckBoxSelect->sizeHint().width()),
                            CheckBoxSelect->height());
     ReadSettings();
+    SetFileType(storedFileType_);
     RestoreDirectory();
     for (const QString &family : FontLoader->InstalledFonts())
         addFamily(ListBoxInstalledFonts, family);
@@ -542,9 +582,10 @@ void TFormZelvar::ShowSource(bool fromFiles)
     DriveComboBox1->setVisible(fromFiles);
     DirectoryListBox1->setVisible(fromFiles);
     FileListBox1->setVisible(fromFiles);
+    ComboBoxFileType->setVisible(fromFiles);
     if (fromFiles) {
         FileListBox1->SetItemIndex(-1);
-        StatusBar1->showMessage(DisplayFileName(DirectoryListBox1->Directory()));
+        ShowDirectoryStatus();
     } else {
         ListBoxInstalledFonts->blockSignals(true);
         ListBoxInstalledFonts->setCurrentRow(-1);
@@ -559,6 +600,9 @@ void TFormZelvar::ShowSource(bool fromFiles)
 
 void TFormZelvar::ResetFontDisplay()
 {
+    ComboBoxFace->clear();
+    ComboBoxFace->setVisible(false);
+    shownFile_.clear();
     SetSampleFamily(QStringLiteral("Arial"), false);
     setAutoSizeCaption(LabelFontName, QString());
     setAutoSizeCaption(LabelFontInstalled, QString());
@@ -592,7 +636,44 @@ void TFormZelvar::CheckBoxSelectClick()
 
 void TFormZelvar::DirectoryListBox1Change()
 {
-    StatusBar1->showMessage(DisplayFileName(DirectoryListBox1->Directory()));
+    ShowDirectoryStatus();
+}
+
+void TFormZelvar::ShowDirectoryStatus()
+{
+    QString text = DisplayFileName(DirectoryListBox1->Directory());
+    // A folder whose fonts the TrueType choice hides says so. Counted only
+    // for a folder that lists no file, so large folders cost nothing more.
+    if (FileListBox1->count() == 0 && ComboBoxFileType->currentIndex() == 0) {
+        const int hidden = FileListBox1->CountFiles(AllFontFilesMask);
+        if (hidden > 0)
+            text += QStringLiteral("  -  %1 font file(s) not of TrueType: choose \"All font files\" to see them")
+                        .arg(hidden);
+    }
+    StatusBar1->showMessage(text);
+}
+
+void TFormZelvar::DirectoryListBox1CannotOpen(const QString &dir)
+{
+    StatusBar1->showMessage(QFileInfo::exists(dir) ? QStringLiteral("Cannot open folder %1: it cannot be read").arg(DisplayFileName(dir))
+                                                   : QStringLiteral("Cannot open folder %1: it is gone").arg(DisplayFileName(dir)));
+}
+
+void TFormZelvar::ComboBoxFileTypeChange()
+{
+    fileTypeChosen_ = true;
+    SetFileType(ComboBoxFileType->currentIndex());
+}
+
+void TFormZelvar::SetFileType(int index)
+{
+    if (index < 0 || index >= ComboBoxFileType->count())
+        index = 0;
+    ComboBoxFileType->setCurrentIndex(index);
+    FontLoader->SetAllFontFiles(index == 1);
+    FileListBox1->SetMask(ComboBoxFileType->itemData(index).toString());
+    if (FileListBox1->isVisibleTo(this))
+        ShowDirectoryStatus();
 }
 
 void TFormZelvar::FileListBox1Change()
@@ -606,11 +687,17 @@ void TFormZelvar::FileListBox1Click()
     if (index == lastFileIndex_)
         return;
     lastFileIndex_ = index;
+    ShowFontFile(index < 0 ? QString() : FileListBox1->FileName());
+}
+
+void TFormZelvar::ShowFontFile(const QString &fileName, int face)
+{
     Screen().SetCursor(crHourGlass);
     FontLoader->RemoveAllFonts();
-    if (index < 0) {
+    if (fileName.isEmpty()) {
         ResetFontDisplay();
-    } else if (FontLoader->LoadFont(FileListBox1->FileName())) {
+    } else if (FontLoader->LoadFont(fileName, face)) {
+        shownFile_ = fileName;
         const QString name = FontLoader->FontNames().value(0);
         setAutoSizeCaption(LabelFontName, name);
         if (FontLoader->FontFlags().value(0).contains(QLatin1Char('I'))) {
@@ -622,6 +709,7 @@ void TFormZelvar::FileListBox1Click()
         }
         SetSampleFamily(name, true);
         SetCharFamily(name);
+        ShowFaces(fileName, face);
         SpeedButtonDrucken->setEnabled(PrintingPossible());
     } else {
         Screen().SetCursor(crDefault);
@@ -629,6 +717,97 @@ void TFormZelvar::FileListBox1Click()
         ResetFontDisplay();
     }
     Screen().SetCursor(crDefault);
+}
+
+void TFormZelvar::ShowFaces(const QString &fileName, int face)
+{
+    // Only a collection of several fonts offers a choice.
+    const QList<TFontFaceName> faces = FontLoader->AllFontFiles() ? FontFileFaces(fileName) : QList<TFontFaceName>();
+    ComboBoxFace->clear();
+    if (faces.size() < 2) {
+        ComboBoxFace->setVisible(false);
+        return;
+    }
+    for (qsizetype i = 0; i < faces.size(); ++i)
+        ComboBoxFace->addItem(QStringLiteral("%1: %2 %3").arg(i + 1).arg(faces.at(i).family, faces.at(i).style).trimmed());
+    ComboBoxFace->setCurrentIndex(face);
+    ComboBoxFace->setVisible(true);
+}
+
+void TFormZelvar::ComboBoxFaceChange()
+{
+    const int face = ComboBoxFace->currentIndex();
+    if (face >= 0 && !shownFile_.isEmpty())
+        ShowFontFile(shownFile_, face);
+}
+
+bool TFormZelvar::OpenPath(const QString &path)
+{
+    openedFromOutside_ = true;
+    browsedByUser_ = false;
+    openingPath_ = true;
+    const bool opened = OpenPathNow(path);
+    openingPath_ = false;
+    return opened;
+}
+
+bool TFormZelvar::OpenPathNow(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        StatusBar1->showMessage(QStringLiteral("File or folder not found: %1").arg(path));
+        return false;
+    }
+    if (CheckBoxSelect->isChecked()) {
+        CheckBoxSelect->setChecked(false);
+        ShowSource(true);
+    }
+    const QString dir = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    // A font file of another type than the chosen one is listed all the same
+    // (for this run; the stored choice stays).
+    if (!info.isDir() && ComboBoxFileType->currentIndex() == 0
+        && TFileListBox::MatchesMask(info.fileName(), AllFontFilesMask)
+        && !TFileListBox::MatchesMask(info.fileName(), FileListBox1->Mask()))
+        SetFileType(1);
+    try {
+        DriveComboBox1->SetDrive(dir);
+    } catch (const std::exception &) {
+    }
+    if (!DirectoryListBox1->SetDirectory(dir)) {
+        DirectoryListBox1CannotOpen(dir);
+        return false;
+    }
+    if (info.isDir())
+        return true;
+    const auto found = FileListBox1->findItems(info.fileName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!found.isEmpty()) {
+        FileListBox1->scrollToItem(found.first());
+        FileListBox1->ClickItem(FileListBox1->row(found.first()));
+    } else {
+        // Not listed (no font file name): tried all the same, so that the
+        // user hears why nothing is shown.
+        lastFileIndex_ = -1;
+        ShowFontFile(info.absoluteFilePath());
+    }
+    return true;
+}
+
+bool TFormZelvar::DropPaths(QDropEvent *event, bool drop)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile())
+        return false;
+    const QString path = data->urls().first().toLocalFile();
+    if (!QFileInfo::exists(path))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (drop) {
+        OpenPath(path);
+        // Opened in the window: the user works there.
+        browsedByUser_ = true;
+    }
+    return true;
 }
 
 void TFormZelvar::ListBoxInstalledFontsClick()
@@ -655,6 +834,42 @@ void TFormZelvar::SpeedButtonExitClick()
     close();
 }
 
+void TFormZelvar::dragEnterEvent(QDragEnterEvent *event)
+{
+    DropPaths(event, false);
+}
+
+void TFormZelvar::dragMoveEvent(QDragMoveEvent *event)
+{
+    DropPaths(event, false);
+}
+
+void TFormZelvar::dropEvent(QDropEvent *event)
+{
+    DropPaths(event, true);
+}
+
+void TFormZelvar::LayOutSources()
+{
+    // The controls keep their designed places; the lists take the extra
+    // width (one third each) and height, the labels move right with them.
+    const int extraW = std::max(0, Panel2->width() - 502);
+    const int extraH = std::max(0, Panel2->height() - 146);
+    const int listW = 145 + extraW / 3;
+    const int listH = 106 + extraH;
+    const int shift = 2 * (extraW / 3);
+    Bevel1->setGeometry(0, 0, Panel2->width(), 28);
+    DirectoryListBox1->setGeometry(5, 35, listW, listH);
+    ComboBoxFileType->setGeometry(165 + extraW / 3, 5, 145 + extraW / 3, 20);
+    FileListBox1->setGeometry(165 + extraW / 3, 35, listW, listH);
+    ListBoxInstalledFonts->setGeometry(165 + extraW / 3, 35, listW + 1, listH);
+    Label1->move(325 + shift, 40);
+    LabelFontName->move(325 + shift, 60);
+    LabelFontInstalled->move(325 + shift, 75);
+    ComboBoxFace->move(325 + shift, 93);
+    CheckBoxSelect->move(325 + shift, 120 + extraH);
+}
+
 bool TFormZelvar::event(QEvent *event)
 {
     const bool done = QWidget::event(event);
@@ -674,6 +889,12 @@ bool TFormZelvar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Memo1 && event->type() == QEvent::KeyRelease)
         Memo1KeyUp();
+    if (watched == Panel2 && event->type() == QEvent::Resize)
+        LayOutSources();
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        if (DropPaths(static_cast<QDropEvent *>(event), event->type() == QEvent::Drop))
+            return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -747,6 +968,7 @@ void TFormZelvar::ReadSettings()
     try {
         TIniFile ini(SettingsFileName());
         dir = ini.ReadString(QStringLiteral("options"), QStringLiteral("dir"), dir);
+        storedFileType_ = ini.ReadInteger(QStringLiteral("filetype"), QStringLiteral("index"), 0);
         const int n = ini.ReadInteger(QStringLiteral("text"), QStringLiteral("count"), 0);
         if (n == 0) {
             lines << LoadStr(2012) << LoadStr(2013) << LoadStr(2014);
@@ -774,6 +996,7 @@ void TFormZelvar::RestoreDirectory()
     } catch (const std::exception &) {
         // The browser stays where it was.
     }
+    restoredDir_ = DirectoryListBox1->Directory();
 }
 
 QStringList TFormZelvar::SampleLines() const
@@ -795,11 +1018,16 @@ void TFormZelvar::WriteSettings()
     bool folderKept = false;
     try {
         TIniFile ini(SettingsFileName());
-        const QString dir = DirectoryListBox1->Directory();
+        // A directory opened from outside (command line) is remembered only
+        // once the user worked in it.
+        const QString dir = openedFromOutside_ && !browsedByUser_ ? restoredDir_ : DirectoryListBox1->Directory();
         if (ini.CanHold(QStringLiteral("options"), QStringLiteral("dir"), dir))
             ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), dir);
         else
             folderKept = true;
+        // The file type choice has a section of its own, written once the user chose.
+        if (fileTypeChosen_)
+            ini.WriteInteger(QStringLiteral("filetype"), QStringLiteral("index"), ComboBoxFileType->currentIndex());
         if (textChanged_) {
             const QStringList lines = SampleLines();
             ini.WriteInteger(QStringLiteral("text"), QStringLiteral("count"), int(lines.size()));
@@ -845,10 +1073,13 @@ void TFormZelvar::SpeedButtonInstallClick()
         const bool cut = shown.toUtf8().size() >= 30;
         // Named as it will be once installed: a font without a family name of
         // its own is known by its file's name, not by the temporary copy's.
-        for (const QString &family : FontFileFamilies(copy, target))
-            if (QString::compare(family, shown, Qt::CaseInsensitive) == 0
-                || (cut && family.startsWith(shown, Qt::CaseInsensitive)))
-                return true;
+        // Of a collection, any face may be the one shown.
+        const int faces = std::max<int>(1, int(FontFileFaces(copy).size()));
+        for (int face = 0; face < faces; ++face)
+            for (const QString &family : FontFileFamilies(copy, face, target))
+                if (QString::compare(family, shown, Qt::CaseInsensitive) == 0
+                    || (cut && family.startsWith(shown, Qt::CaseInsensitive)))
+                    return true;
         return false;
     };
     Screen().SetCursor(crHourGlass);

@@ -7,6 +7,10 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -50,6 +54,10 @@ public:
     QLabel *LabelFontName = nullptr;
     QLabel *LabelFontInstalled = nullptr;
     QCheckBox *CheckBoxSelect = nullptr;
+    // The file type of the file list: TrueType fonts (index 0) or all font files.
+    QComboBox *ComboBoxFileType = nullptr;
+    // The faces of a loaded collection; hidden otherwise.
+    QComboBox *ComboBoxFace = nullptr;
     QFrame *Panel3 = nullptr;
     QFrame *Panel4 = nullptr;
     QToolButton *SpeedButtonBold = nullptr;
@@ -86,6 +94,15 @@ public:
     // The path of the settings file "Zelvar.ini".
     static QString SettingsFileName();
 
+    // Opens a font file (the browser shows its folder and it is selected, as
+    // by a click) or a folder (the browser shows it), as a path given on the
+    // command line or dropped on the window. A path that does not exist, or a
+    // folder that cannot be read, is told in the status line; false then.
+    // The folder is remembered at the end only when the user works in it.
+    bool OpenPath(const QString &path);
+    // The file the display shows ("" when none).
+    QString ShownFile() const { return shownFile_; }
+
     // Event handlers.
     void FileListBox1Click();
     void FileListBox1Change();
@@ -107,6 +124,9 @@ public:
     void SpeedButtonDruckenClick();
     void SpeedButtonDruckerAuswClick();
     void SpeedButtonAboutClick();
+    void ComboBoxFileTypeChange();
+    void ComboBoxFaceChange();
+    void DirectoryListBox1CannotOpen(const QString &dir);
 
     // Where the About button gets its window (owned by the application): asked
     // on each click, so that the window need be made only once it is wanted.
@@ -117,6 +137,9 @@ protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -139,6 +162,15 @@ private:
     void SetCharFamily(const QString &family);
     void SetSampleStyle(QToolButton *button, int style);
     QStringList SampleLines() const;
+    void ShowFontFile(const QString &fileName, int face = 0);
+    void ShowFaces(const QString &fileName, int face);
+    void ShowDirectoryStatus();
+    void SetFileType(int index);
+    bool OpenPathNow(const QString &path);
+    // Accepts (drop false) or opens (drop true) a local file or folder; false
+    // for anything else, which is left to the control.
+    bool DropPaths(QDropEvent *event, bool drop);
+    void LayOutSources();
 
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
@@ -153,4 +185,11 @@ private:
     std::function<TFormAbout2 *()> aboutForm_;
     bool shownOnce_ = false;
     bool closed_ = false;
+    QString shownFile_;
+    int storedFileType_ = 0;
+    bool fileTypeChosen_ = false;
+    QString restoredDir_;
+    bool openedFromOutside_ = false;
+    bool browsedByUser_ = false;
+    bool openingPath_ = false;
 };

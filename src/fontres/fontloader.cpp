@@ -115,6 +115,19 @@ QString decodeFontName(const QByteArray &bytes, bool cut)
     return fromAnsi(bytes);
 }
 
+// TrueType files always; OpenType files and collections when all font files are taken.
+bool acceptedExtension(const QString &extension, bool allFontFiles)
+{
+    if (QString::compare(extension, QStringLiteral(".TTF"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (!allFontFiles)
+        return false;
+    for (const char *other : {".OTF", ".TTC", ".OTC"})
+        if (QString::compare(extension, QLatin1String(other), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void removeFileQuietly(const QString &path)
 {
     QFile::remove(path);
@@ -147,19 +160,20 @@ TFontLoader::~TFontLoader()
     RemoveAllFonts();
 }
 
-bool TFontLoader::LoadFont(const QString &fileName)
+bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
 {
     QString flags;
-    if (QString::compare(extensionOf(fileName), QStringLiteral(".TTF"), Qt::CaseInsensitive) != 0)
+    if (!acceptedExtension(extensionOf(fileName), allFontFiles_))
         return false;
     // Taken before the file is read, so that a change while it loads shows too.
     const TFileIdentity identity = FileIdentityOf(fileName);
 
-    QString fotName = resourceFileBeside(fileName);
+    // A resource file beside the font describes its first face.
+    QString fotName = faceIndex == 0 ? resourceFileBeside(fileName) : QString();
     if (fotName.isEmpty()) {
         fotName = tempFotPath_;
         removeFileQuietly(fotName);
-        if (CreateScalableFontResource(0, fotName, fileName) == 0)
+        if (CreateScalableFontResource(0, fotName, fileName, QString(), faceIndex) == 0)
             return false;
         flags += QLatin1Char('F');
     }
@@ -170,7 +184,7 @@ bool TFontLoader::LoadFont(const QString &fileName)
     const QString name = ExtractFontName(fotName);
     QStringList names{name};
     if (flags.contains(QLatin1Char('F')))
-        names += FontFileFamilies(fileName);
+        names += FontFileFamilies(fileName, faceIndex);
     if (isInstalled(installedFonts_, names)) {
         flags += QLatin1Char('I');
         ttfFileNames_.append(fileName);

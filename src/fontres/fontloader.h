@@ -48,8 +48,14 @@ public:
     const QList<TFileIdentity> &FileIdentities() const { return fileIdentities_; }
 
     // Registers one TrueType file (extension ".ttf", any letter case); false,
-    // without a message and without an entry, when the file is refused.
-    bool LoadFont(const QString &fileName);
+    // without a message and without an entry, when the file is refused. With
+    // all font files accepted, ".otf", ".ttc" and ".otc" files pass too; of a
+    // collection, face faceIndex (from 0) names the entry, while the whole
+    // file is registered.
+    bool LoadFont(const QString &fileName, int faceIndex = 0);
+    // Whether LoadFont takes every font file type or TrueType files only (the default).
+    bool AllFontFiles() const { return allFontFiles_; }
+    void SetAllFontFiles(bool all) { allFontFiles_ = all; }
     // The family name behind the marker "FONTRES:" in the first 1024 bytes of
     // a font resource file (at most 33 bytes, up to the first NUL); an empty
     // text, after an error box, when the file cannot be read or lacks the marker.
@@ -71,6 +77,7 @@ private:
     QStringList installedFonts_;
     QList<TFileIdentity> fileIdentities_;
     QString tempFotPath_;
+    bool allFontFiles_ = false;
 };
 
 // Searches pattern in buffer[0..highIndex]. On success position is the first

@@ -40,8 +40,17 @@ done
 
 # The desktop entry names the installed program and icon.
 desktop="$prefix/share/applications/$app.desktop"
-grep -qx 'Exec=zelvar' "$desktop" || { echo "FAIL: Exec is not zelvar"; fail=1; }
+grep -qx 'Exec=zelvar %f' "$desktop" || { echo "FAIL: Exec is not 'zelvar %f'"; fail=1; }
+# "Open With" offers the program for TrueType, OpenType and collection files,
+# under the names shared-mime-info gives them and their aliases.
+metainfo="$prefix/share/metainfo/$app.metainfo.xml"
+for type in font/ttf font/otf font/collection application/x-font-ttf application/x-font-otf; do
+  grep -q "^MimeType=.*$type;" "$desktop" || { echo "FAIL: the desktop entry lacks $type"; fail=1; }
+  grep -q "<mediatype>$type</mediatype>" "$metainfo" || { echo "FAIL: the metadata lacks $type"; fail=1; }
+done
 grep -qx "Icon=$app" "$desktop" || { echo "FAIL: Icon is not $app"; fail=1; }
+# The program's windows carry the class "zelvar" (its file name).
+grep -qx "StartupWMClass=zelvar" "$desktop" || { echo "FAIL: StartupWMClass is not zelvar"; fail=1; }
 grep -qx 'Comment=Try and preview TrueType fonts' "$desktop" || { echo "FAIL: Comment"; fail=1; }
 
 skipped=""
@@ -55,6 +64,33 @@ if command -v appstreamcli >/dev/null; then
     { echo "FAIL: appstreamcli validate"; fail=1; }
 else
   skipped="$skipped appstreamcli"
+fi
+
+# Made the default application for a .ttf in a fresh XDG data and config
+# directory, the entry is what the desktop opens .ttf files with.
+if command -v xdg-mime >/dev/null; then
+  xdg="$prefix/xdg"
+  mkdir -p "$xdg/data/applications" "$xdg/config"
+  cp "$desktop" "$xdg/data/applications/"
+  ttf="$xdg/Sample.ttf"
+  font=$(find /usr/share/fonts -name DejaVuSans.ttf -print -quit 2>/dev/null)
+  if [ -n "$font" ]; then
+    cp "$font" "$ttf"
+    xdg_env=(env XDG_DATA_HOME="$xdg/data" XDG_CONFIG_HOME="$xdg/config" XDG_DATA_DIRS="$xdg/data:/usr/share")
+    type=$("${xdg_env[@]}" xdg-mime query filetype "$ttf")
+    grep -q "^MimeType=.*$type;" "$desktop" || { echo "FAIL: a .ttf file ($type) is not declared"; fail=1; }
+    "${xdg_env[@]}" xdg-mime default "$app.desktop" "$type"
+    default=$("${xdg_env[@]}" xdg-mime query default "$type")
+    if [ "$default" = "$app.desktop" ]; then
+      echo "ok: xdg-mime names $app.desktop for $type"
+    else
+      echo "FAIL: xdg-mime query default $type gave '$default'"; fail=1
+    fi
+  else
+    skipped="$skipped DejaVuSans.ttf"
+  fi
+else
+  skipped="$skipped xdg-mime"
 fi
 
 # The installed program's help lookup finds the installed help file.

@@ -4,9 +4,10 @@
 # sample sheet to the PDF printer from the preview (typing the output file into
 # the save dialog), close; check the PDF and Zelvar.ini; start again and check
 # that the directory and the sample came back (the second sheet is printed
-# from them). Then, under openbox, ten starts closed with Ctrl+Q must leave
-# the window where it was. Leaves a screenshot of the main window with the
-# font selected.
+# from them); start a third time with the font file named on the command line
+# and print without selecting anything. Then, under openbox, ten starts closed
+# with Ctrl+Q must leave the window where it was. Leaves a screenshot of the
+# main window with the font selected.
 # Usage: e2e_run.sh <zelvar> <help file> <e2e_make_font> <artefact dir>
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -uo pipefail
@@ -132,12 +133,13 @@ screenshot() {
 scratch_file_exists() { compgen -G "$work/tmp/zelvar-*/Temp.FOT" >/dev/null; }
 no_scratch_left() { ! compgen -G "$work/tmp/zelvar-*" >/dev/null && test ! -e "$work/bin/Temp.FOT"; }
 
+zelvar_args=()
 start_zelvar() {
   (
-    cd "$work" &&
+    cd "${work_cwd:-$work}" &&
       exec env QT_QPA_PLATFORM=xcb HOME="$work/home" TMPDIR="$work/tmp" XDG_DATA_HOME="$work/data" \
         XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
-        NO_AT_BRIDGE=1 "$work/bin/zelvar"
+        NO_AT_BRIDGE=1 "$work/bin/zelvar" "${zelvar_args[@]}"
   ) >>"$work/zelvar.log" 2>&1 &
   app_pid=$!
 }
@@ -151,10 +153,11 @@ EXIT_BUTTON=(297 163)
 ALL_PAGES=(379 25)
 PREVIEW_EXIT=(437 25)
 
-# One session: select the font file, optionally type a line, print the sample
-# sheet to the PDF file $1, close the preview and the program.
+# One session: select the font file (unless $4 is "given": the command line
+# named it), optionally type a line, print the sample sheet to the PDF file $1,
+# close the preview and the program.
 session() {
-  local pdf=$1 type_line=$2 shot=$3
+  local pdf=$1 type_line=$2 shot=$3 select=${4:-click}
   start_zelvar
   local main
   main=$(wait_window '^Zelvar 1\.1' 30) || {
@@ -162,8 +165,12 @@ session() {
     fail "the program ended before its main window appeared"
   }
   focus "$main" || fail "the main window does not get the keyboard"
+  # Docks tie the window to the desktop entry by its class.
+  if command -v xprop >/dev/null && ! xprop -id "$main" WM_CLASS | grep -q '"zelvar"$'; then
+    fail "the window's class is not that of the desktop entry: $(xprop -id "$main" WM_CLASS)"
+  fi
 
-  click "$main" "${FIRST_FILE[@]}"
+  [ "$select" = click ] && click "$main" "${FIRST_FILE[@]}"
   # The program writes its scratch font resource file when it loads a font,
   # in a directory of its own in the temporary folder.
   wait_for 15 scratch_file_exists ||
@@ -230,6 +237,34 @@ session "$work/second.pdf" no ""
 check "second run: the sheet names the family" pdf_has "$work/second.pdf" "Test print TrueType Font \"$family\""
 check "second run: the sheet holds the typed line" pdf_has "$work/second.pdf" "$typed"
 check "second run: Zelvar.ini is unchanged" cmp -s "$work/Zelvar.ini.first" "$work/bin/Zelvar.ini"
+
+# ---- third run: the font file named on the command line -------------------------
+# A relative path with a space, from a working directory of its own; the
+# program shows the font at start (the sheet names the family of the label)
+# and does not make the file's directory the remembered one.
+other="$work/other dir"
+mkdir -p "$other/Schrift ä"
+"$makefont" "$source_font" "$family Given" "$other/Schrift ä/Given Font.ttf" ||
+  { echo "FAIL: cannot make the second test font"; exit 1; }
+zelvar_args=("../other dir/Schrift ä/Given Font.ttf")
+mkdir -p "$work/cwd"
+work_cwd="$work/cwd"
+cp "$work/bin/Zelvar.ini" "$work/Zelvar.ini.second"
+session "$work/third.pdf" no "" given
+zelvar_args=()
+unset work_cwd
+check "command line: the sheet names the given file's family" pdf_has "$work/third.pdf" "Test print TrueType Font \"$family Given\""
+check "command line: the remembered directory stays" cmp -s "$work/Zelvar.ini.second" "$work/bin/Zelvar.ini"
+
+# ---- the command line without a window ----------------------------------------
+check "--version prints the version" sh -c "'$zelvar' --version | grep -qx 'Zelvar 1.1'"
+check "--help names the file argument" sh -c "'$zelvar' --help | grep -q 'FILE|FOLDER'"
+nodisplay() {
+  local out rc
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$zelvar" 2>&1); rc=$?
+  [ "$rc" -eq 1 ] && [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] && printf '%s' "$out" | grep -q 'graphical display'
+}
+check "without a display: one line and status 1" nodisplay
 
 # ---- under a window manager: the window stays where it was ------------------------
 # Ten starts, each closed with Ctrl+Q without moving the window: every run

@@ -2,6 +2,7 @@
 
 #include "dialogs/qvdialog.h"
 #include "support/fonttestdata.h"
+#include "platform/fonts/fontfacade.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
 #include "platform/system/strings.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -165,6 +167,100 @@ INSTANTIATE_TEST_SUITE_P(Extensions, FontLoaderExtension,
                                            ExtensionCase{"ttf_as_base", "ttf", false},
                                            ExtensionCase{"ttf_then_more", "Sans.ttf.bak", false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct FileTypeCase
+{
+    const char *name;
+    const char *fileName;
+    bool trueTypeOnly; // accepted with TrueType files only (the default)
+    bool allTypes;     // accepted with all font files
+};
+
+class FontLoaderFileTypes : public FontLoaderTest, public ::testing::WithParamInterface<FileTypeCase>
+{
+};
+
+TEST_P(FontLoaderFileTypes, AllFontFilesAddOpenTypeAndCollections)
+{
+    requireInstalledFamily();
+    const FileTypeCase &c = GetParam();
+    const QString path = font(QStringLiteral("fonts/") + QLatin1String(c.fileName));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_FALSE(loader->AllFontFiles());
+    EXPECT_EQ(loader->LoadFont(path), c.trueTypeOnly);
+    loader->RemoveAllFonts();
+    loader->SetAllFontFiles(true);
+    EXPECT_EQ(loader->LoadFont(path), c.allTypes);
+    EXPECT_EQ(loader->FontNames(), c.allTypes ? QStringList{InstalledFamily} : QStringList{});
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FontLoaderFileTypes,
+                         ::testing::Values(FileTypeCase{"ttf", "Sans.ttf", true, true},
+                                           FileTypeCase{"otf", "Sans.otf", false, true},
+                                           FileTypeCase{"otf_capitals", "SANS.OTF", false, true},
+                                           FileTypeCase{"ttc", "Sans.ttc", false, true},
+                                           FileTypeCase{"otc", "Sans.Otc", false, true},
+                                           FileTypeCase{"woff", "Sans.woff", false, false},
+                                           FileTypeCase{"bitmap", "Sans.fon", false, false},
+                                           FileTypeCase{"otf_as_base", "otf", false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FontLoaderTest, OpenTypeFileIsRegisteredUnderItsFamily)
+{
+    const QString path = CopyFontInto(sandbox, QStringLiteral("NimbusSans-Regular.otf"), QStringLiteral("fonts/o.otf"),
+                                      QStringLiteral("Zelvar Probe Open"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "NimbusSans-Regular.otf (fonts-urw-base35) is not installed";
+    loader->SetAllFontFiles(true);
+    ASSERT_TRUE(loader->LoadFont(path));
+    EXPECT_EQ(loader->FontNames(), QStringList{"Zelvar Probe Open"});
+    EXPECT_EQ(loader->FontFlags(), QStringList{"F"});
+    EXPECT_TRUE(QFontDatabase::families().contains("Zelvar Probe Open"));
+    loader->RemoveAllFonts();
+    EXPECT_FALSE(QFontDatabase::families().contains("Zelvar Probe Open"));
+}
+
+TEST_F(FontLoaderTest, CollectionFaceNamesTheEntry)
+{
+    const QString one = font(QStringLiteral("parts/one.ttf"), QStringLiteral("Zelvar Probe First"));
+    const QString two = font(QStringLiteral("parts/two.ttf"), QStringLiteral("Zelvar Probe Second"));
+    const QString ttc = sandbox.file(QStringLiteral("fonts/pair.ttc"));
+    QDir().mkpath(sandbox.file(QStringLiteral("fonts")));
+    QProcess p;
+    // The Debian python3 that python3-fonttools belongs to, before any other on the path.
+    p.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont, TTCollection\n"
+                            "c = TTCollection()\nc.fonts = [TTFont(f) for f in sys.argv[2:]]\nc.save(sys.argv[1])\n"),
+             ttc, one, two});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        GTEST_SKIP() << "python3-fonttools is not installed";
+    loader->SetAllFontFiles(true);
+    const struct
+    {
+        int face;
+        bool loads;
+        const char *family;
+    } cases[] = {{0, true, "Zelvar Probe First"}, {1, true, "Zelvar Probe Second"}, {2, false, ""}, {-1, false, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.face);
+        EXPECT_EQ(loader->LoadFont(ttc, c.face), c.loads);
+        EXPECT_EQ(loader->FontNames(), c.loads ? QStringList{QLatin1String(c.family)} : QStringList{});
+        EXPECT_EQ(loader->TTFFileNames(), c.loads ? QStringList{ttc} : QStringList{});
+        // The whole file is registered: both families are usable.
+        if (c.loads)
+            EXPECT_TRUE(QFontDatabase::families().contains(QLatin1String(c.family)));
+        loader->RemoveAllFonts();
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    const QList<TFontFaceName> faces = FontFileFaces(ttc);
+    ASSERT_EQ(faces.size(), 2);
+    EXPECT_EQ(faces.at(1).family, "Zelvar Probe Second");
+    EXPECT_EQ(faces.at(1).style, "Regular");
+    EXPECT_EQ(FontFileFaces(one).size(), 1);
+    EXPECT_TRUE(FontFileFaces(sandbox.write(QStringLiteral("fonts/bogus.ttc"), "ttcf but nothing")).isEmpty());
+}
 
 class FontLoaderBeside : public FontLoaderTest, public ::testing::WithParamInterface<const char *>
 {

@@ -71,6 +71,26 @@ TEST_F(FileList, MaskWithWildcardsInsideStillMatches)
     EXPECT_EQ(Shown(list), QStringList{QStringLiteral("ab1.ttf")});
 }
 
+TEST_F(FileList, SeveralPatternsListWhatAnyOfThemMatches)
+{
+    make({QStringLiteral("a.ttf"), QStringLiteral("b.OTF"), QStringLiteral("c.ttc"), QStringLiteral("d.otc"),
+          QStringLiteral("e.woff"), QStringLiteral("f.otf.txt"), QStringLiteral(".g.otf")});
+    TFileListBox list;
+    list.SetMask(QStringLiteral("*.ttf;*.otf;*.ttc;*.otc"));
+    list.SetDirectory(sandbox.file(QStringLiteral("dir")));
+    EXPECT_EQ(Shown(list), (QStringList{QStringLiteral("a.ttf"), QStringLiteral("b.OTF"), QStringLiteral("c.ttc"),
+                                        QStringLiteral("d.otc")}));
+    const struct
+    {
+        const char *mask;
+        int count;
+    } counts[] = {{"*.TTF", 1}, {"*.otf;*.otc", 2}, {"*.woff", 1}, {";", 0}};
+    for (const auto &c : counts)
+        EXPECT_EQ(list.CountFiles(QLatin1String(c.mask)), c.count) << c.mask;
+    EXPECT_TRUE(TFileListBox::MatchesMask(QStringLiteral("X.OTC"), QStringLiteral("*.ttf; *.otc")));
+    EXPECT_FALSE(TFileListBox::MatchesMask(QStringLiteral("x.otf"), QStringLiteral("*.TTF")));
+}
+
 // Every entry of the directory list shows the folder picture at the list's
 // size, with or without an icon theme named by the desktop.
 TEST(DirectoryList, EveryEntryHasTheFolderPicture)

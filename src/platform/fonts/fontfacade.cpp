@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 #include <memory>
@@ -72,8 +73,9 @@ public:
         return ::pread(fd_, buffer, count, off_t(offset)) == ssize_t(count);
     }
 
-    // Face 0 of the font; the file must outlive the face.
-    FtFacePtr openFace(FT_Library lib)
+    // A face of the font (-1: only the face count is read); the file must
+    // outlive the face.
+    FtFacePtr openFace(FT_Library lib, FT_Long faceIndex = 0)
     {
         if (!ok())
             return {};
@@ -90,7 +92,7 @@ public:
         args.flags = FT_OPEN_STREAM;
         args.stream = &stream_;
         FT_Face face = nullptr;
-        if (FT_Open_Face(lib, &args, 0, &face) != 0)
+        if (FT_Open_Face(lib, &args, faceIndex, &face) != 0)
             return {};
         return FtFacePtr(face);
     }
@@ -101,16 +103,20 @@ private:
     FT_StreamRec stream_{};
 };
 
-// True when every table the font's table directory lists (that of the first
-// font of a collection) lies inside the file. FreeType opens some truncated
-// files by leaving out what is missing; a cut file is no font for us.
-bool tablesInsideFile(const FontFile &file)
+// True when every table the font's table directory lists (that of font
+// faceIndex of a collection) lies inside the file. FreeType opens some
+// truncated files by leaving out what is missing; a cut file is no font for us.
+bool tablesInsideFile(const FontFile &file, int faceIndex)
 {
     const auto be32 = [](const unsigned char *d) { return quint64(qFromBigEndian<quint32>(d)); };
-    unsigned char head[16];
+    unsigned char head[12];
     quint64 dir = 0;
-    if (file.read(0, head, 16) && std::memcmp(head, "ttcf", 4) == 0)
-        dir = be32(head + 12);
+    if (file.read(0, head, 12) && std::memcmp(head, "ttcf", 4) == 0) {
+        unsigned char offset[4];
+        if (!file.read(12 + 4 * quint64(faceIndex), offset, 4))
+            return false;
+        dir = be32(offset);
+    }
     unsigned char offsetTable[12];
     if (!file.read(dir, offsetTable, 12))
         return false;
@@ -173,15 +179,15 @@ QStringList fontconfigFamilies(FT_Face face, const QString &path)
 
 } // namespace
 
-TFontFileFacts ReadFontFileFacts(const QString &path, const QString &namedAs)
+TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex, const QString &namedAs)
 {
     TFontFileFacts facts;
     const FtLibraryPtr lib = openFreeType();
-    if (!lib)
+    if (!lib || faceIndex < 0 || faceIndex > 0xFFFF)
         return facts;
     FontFile file(path);
-    const FtFacePtr face = file.openFace(lib.get());
-    if (!face || !FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()) || !tablesInsideFile(file))
+    const FtFacePtr face = file.openFace(lib.get(), faceIndex);
+    if (!face || !FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()) || !tablesInsideFile(file, faceIndex))
         return facts;
     const char *format = FT_Get_Font_Format(face.get());
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
@@ -190,6 +196,28 @@ TFontFileFacts ReadFontFileFacts(const QString &path, const QString &namedAs)
     facts.families = fontconfigFamilies(face.get(), namedAs.isEmpty() ? path : namedAs);
     facts.family = facts.families.value(0);
     return facts;
+}
+
+QList<TFontFaceName> FontFileFaces(const QString &path)
+{
+    QList<TFontFaceName> out;
+    const FtLibraryPtr lib = openFreeType();
+    if (!lib)
+        return out;
+    FontFile file(path);
+    const FtFacePtr first = file.openFace(lib.get(), -1);
+    if (!first)
+        return out;
+    // A damaged count must not make us open thousands of faces.
+    const FT_Long count = std::min<FT_Long>(first->num_faces, 1024);
+    for (FT_Long i = 0; i < count; ++i) {
+        const FtFacePtr face = file.openFace(lib.get(), i);
+        if (!face)
+            break;
+        out.append({fontconfigFamilies(face.get(), path).value(0),
+                    face->style_name ? QString::fromUtf8(face->style_name) : QString()});
+    }
+    return out;
 }
 
 QList<TFontFamilyReport> SystemFontFamilies()

@@ -21,12 +21,24 @@ struct TFontFileFacts
     QStringList families;
 };
 
-// Opens face 0 of the file with FreeType. A file that cannot be opened, is no
-// regular file (never waits on a pipe), is cut short or is no scalable sfnt
-// font gives valid == false. fontconfig names a face without a family name
+// Opens a face of the file (of a collection: face faceIndex, counted from 0)
+// with FreeType. A file that cannot be opened, is no regular file (never
+// waits on a pipe), is cut short, is no scalable sfnt font or has no such
+// face gives valid == false. fontconfig names a face without a family name
 // after its file: `namedAs`, when given, is the path it is named after instead
 // (a copy checked under the name it is about to take).
-TFontFileFacts ReadFontFileFacts(const QString &path, const QString &namedAs = QString());
+TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex = 0, const QString &namedAs = QString());
+
+// One face of a font file, as a chooser lists it.
+struct TFontFaceName
+{
+    QString family;
+    QString style;
+};
+
+// The faces of a font file (one for a single font, each font of a
+// collection in order); empty when the file is no font FreeType opens.
+QList<TFontFaceName> FontFileFaces(const QString &path);
 
 // One family of the system's font set.
 struct TFontFamilyReport

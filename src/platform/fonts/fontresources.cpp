@@ -101,10 +101,10 @@ QString ShownFamilyName(const QString &family)
     return out;
 }
 
-QStringList FontFileFamilies(const QString &path, const QString &namedAs)
+QStringList FontFileFamilies(const QString &path, int faceIndex, const QString &namedAs)
 {
     QStringList out;
-    for (const QString &family : ReadFontFileFacts(path, namedAs).families) {
+    for (const QString &family : ReadFontFileFacts(path, faceIndex, namedAs).families) {
         const QString shown = ShownFamilyName(family);
         if (!shown.isEmpty() && !out.contains(shown, Qt::CaseInsensitive))
             out.append(shown);
@@ -118,7 +118,7 @@ void UseFontAlone(QFont &font)
 }
 
 int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, const QString &ttfPath,
-                               const QString &currentPath)
+                               const QString &currentPath, int faceIndex)
 {
     if (fotPath.isEmpty() || ttfPath.isEmpty())
         return 0;
@@ -127,7 +127,7 @@ int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, cons
         fontPath = QDir(currentPath).filePath(fontPath);
     fontPath = QDir::cleanPath(QFileInfo(fontPath).absoluteFilePath());
 
-    const TFontFileFacts facts = ReadFontFileFacts(fontPath);
+    const TFontFileFacts facts = ReadFontFileFacts(fontPath, faceIndex);
     if (!facts.valid)
         return 0;
 

@@ -25,9 +25,10 @@ QString ShownFamilyName(const QString &family);
 
 // The family names of a font file as fontconfig (and so Qt) gives them, in
 // their shown form, no two alike letter case aside: the names under which the
-// same family may be installed. Empty when the file is no font. `namedAs`: see
+// same family may be installed (of a collection: of face faceIndex). Empty when
+// the file is no font. `namedAs`: see
 // ReadFontFileFacts.
-QStringList FontFileFamilies(const QString &path, const QString &namedAs = QString());
+QStringList FontFileFamilies(const QString &path, int faceIndex = 0, const QString &namedAs = QString());
 
 // Draws a font alone: characters it lacks show its own missing-glyph box
 // instead of being taken from another font. For every font that shows the
@@ -38,6 +39,7 @@ void UseFontAlone(QFont &font);
 // paths are taken from currentPath when it is given). Returns 0 when ttfPath
 // is no valid TrueType/OpenType font, when fotPath already exists (it is never
 // replaced) or cannot be written; nonzero otherwise. hidden has no meaning here.
+// Of a collection the resource file describes face faceIndex (from 0).
 //
 // The file format is our own: the text "ZELVAR FONT RESOURCE 1" and a line
 // feed, then the marker "FONTRES:", the family name in UTF-8 (fontconfig's
@@ -46,7 +48,7 @@ void UseFontAlone(QFont &font);
 // bytes), a NUL byte, the absolute path of the font file in UTF-8 and a NUL
 // byte. The marker, the name and its NUL always lie within the first 1024 bytes.
 int CreateScalableFontResource(unsigned hidden, const QString &fotPath, const QString &ttfPath,
-                               const QString &currentPath = QString());
+                               const QString &currentPath = QString(), int faceIndex = 0);
 
 // Registers the font file for the program's own use (its families become
 // usable in every font the program makes). Registrations are counted per

@@ -5,11 +5,14 @@
 #include "platform/widgets/resourceimages.h"
 
 #include <QDir>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QStyledItemDelegate>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -89,8 +92,9 @@ void TDriveComboBox::pick(int index)
 
 namespace {
 
-// The subdirectories of dir (after symbolic links, no hidden ones), sorted
-// letter case blind; false when dir cannot be listed. Read by their bytes,
+// The subdirectories of dir (after symbolic links), sorted letter case blind,
+// hidden ones (the user's own font folder is one) after the others; false
+// when dir cannot be listed. Read by their bytes,
 // so that names that are no UTF-8 are listed too.
 bool ListSubdirectories(const QString &dir, QStringList &subdirs)
 {
@@ -103,7 +107,7 @@ bool ListSubdirectories(const QString &dir, QStringList &subdirs)
         return false;
     while (const dirent *e = ::readdir(d)) {
         const QByteArray name(e->d_name);
-        if (name.startsWith('.')) // dot entries and hidden directories
+        if (name == "." || name == "..")
             continue;
         bool isDir = e->d_type == DT_DIR;
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)
@@ -116,6 +120,8 @@ bool ListSubdirectories(const QString &dir, QStringList &subdirs)
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
+    std::stable_partition(subdirs.begin(), subdirs.end(),
+                          [](const QString &name) { return !name.startsWith(QLatin1Char('.')); });
     return true;
 }
 
@@ -139,6 +145,9 @@ QIcon folderIcon(const QStyle *style)
     return icon.isNull() ? style->standardIcon(QStyle::SP_DirIcon) : icon;
 }
 
+constexpr int DepthRole = Qt::UserRole + 1;
+
+
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
@@ -146,7 +155,9 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
 {
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
-    SetListRowHeight(this, 16);
+    // The indentation is drawn, no part of the entry's text, so that typing a
+    // name finds it.
+    SetListRowHeight(this, 16, DepthRole);
     connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::open);
 }
 
@@ -166,8 +177,9 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
     if (dirIcon_.isNull())
         dirIcon_ = folderIcon(style());
     auto add = [this](const QString &text, const QString &target, int depth) {
-        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + DisplayFileName(text), this);
+        auto *item = new QListWidgetItem(DisplayFileName(text), this);
         item->setData(Qt::UserRole, target);
+        item->setData(DepthRole, depth);
         item->setIcon(dirIcon_);
         return item;
     };
@@ -192,8 +204,11 @@ bool TDirectoryListBox::SetDirectory(const QString &dir)
 
 void TDirectoryListBox::open(QListWidgetItem *item)
 {
-    if (item)
-        SetDirectory(item->data(Qt::UserRole).toString());
+    if (!item)
+        return;
+    const QString target = item->data(Qt::UserRole).toString();
+    if (!SetDirectory(target))
+        emit CannotOpen(target);
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
@@ -278,6 +293,63 @@ private:
     QRegularExpression re_;
 };
 
+// A mask of one or more patterns separated by ";" ("*.ttf;*.otf"): a name
+// matches when any of them matches.
+class MultiMaskMatcher
+{
+public:
+    explicit MultiMaskMatcher(const QString &mask)
+    {
+        for (const QString &part : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            parts_.emplace_back(part.trimmed());
+        if (parts_.empty())
+            parts_.emplace_back(mask);
+    }
+    bool mayMatch(const char *name, std::size_t length) const
+    {
+        return std::any_of(parts_.begin(), parts_.end(),
+                           [&](const MaskMatcher &m) { return m.mayMatch(name, length); });
+    }
+    bool matches(const QString &name) const
+    {
+        return std::any_of(parts_.begin(), parts_.end(), [&](const MaskMatcher &m) { return m.matches(name); });
+    }
+
+private:
+    std::vector<MaskMatcher> parts_;
+};
+
+// The names of the regular files (or links to them) of a directory that
+// match the mask, unsorted; dot files are left out. ok is false when the
+// directory cannot be read.
+QStringList matchingFiles(const QString &directory, const QString &maskText, bool *ok = nullptr)
+{
+    QStringList names;
+    const MultiMaskMatcher mask(maskText);
+    const QByteArray path = EncodeFileName(directory);
+    DIR *d = ::opendir(path.constData());
+    if (ok)
+        *ok = d != nullptr;
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
+            continue;
+        const QString name = DecodeFileName(QByteArray(e->d_name));
+        if (!mask.matches(name))
+            continue;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st {};
+            regular = ::stat((path + '/' + e->d_name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names.append(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(QWidget *parent)
@@ -298,36 +370,32 @@ void TFileListBox::SetMask(const QString &mask)
 
 void TFileListBox::SetDirectory(const QString &dir)
 {
+    if (dir != directory_) {
+        // The shown directory is watched, so that files saved into it or
+        // removed from it show at once.
+        if (!watcher_) {
+            watcher_ = new QFileSystemWatcher(this);
+            connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { followTimer_->start(); });
+            followTimer_ = new QTimer(this);
+            followTimer_->setSingleShot(true);
+            followTimer_->setInterval(FollowDelayMs);
+            connect(followTimer_, &QTimer::timeout, this, &TFileListBox::followDisk);
+        }
+        if (!directory_.isEmpty())
+            watcher_->removePath(directory_);
+        if (!dir.isEmpty())
+            watcher_->addPath(dir);
+    }
     directory_ = dir;
     Update();
 }
 
-void TFileListBox::Update()
+namespace {
+
+// Sorted letter case blind, ties in code order. The folded forms are made
+// once per name rather than in every comparison.
+void sortNames(QStringList &names)
 {
-    // One pass over the directory: regular files (or links to them) whose
-    // name matches the mask; dot files are hidden.
-    QStringList names;
-    const MaskMatcher mask(mask_);
-    const QByteArray path = EncodeFileName(directory_);
-    if (DIR *d = ::opendir(path.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
-                continue;
-            const QString name = DecodeFileName(QByteArray(e->d_name));
-            if (!mask.matches(name))
-                continue;
-            bool regular = e->d_type == DT_REG;
-            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-                struct stat st {};
-                regular = ::stat((path + '/' + e->d_name).constData(), &st) == 0 && S_ISREG(st.st_mode);
-            }
-            if (regular)
-                names.append(name);
-        }
-        ::closedir(d);
-    }
-    // Sorted letter case blind, ties in code order. The folded forms are made
-    // once per name rather than in every comparison.
     std::vector<std::pair<QString, QString>> keyed;
     keyed.reserve(size_t(names.size()));
     for (const QString &n : std::as_const(names))
@@ -338,6 +406,21 @@ void TFileListBox::Update()
     });
     for (qsizetype i = 0; i < names.size(); ++i)
         names[i] = std::move(keyed[size_t(i)].second);
+}
+
+} // namespace
+
+void TFileListBox::Update()
+{
+    // One pass over the directory: regular files (or links to them) whose
+    // name matches the mask; dot files are hidden.
+    QStringList names = matchingFiles(directory_, mask_);
+    sortNames(names);
+    fill(names, QString());
+}
+
+void TFileListBox::fill(const QStringList &names, const QString &keep)
+{
     setUpdatesEnabled(false);
     blockSignals(true);
     clear();
@@ -347,10 +430,46 @@ void TFileListBox::Update()
         auto *item = new QListWidgetItem(DisplayFileName(name), this);
         item->setData(Qt::UserRole, name);
     }
-    setCurrentRow(-1);
+    const int row = keep.isEmpty() ? -1 : int(names.indexOf(keep));
+    setCurrentRow(row);
+    if (row < 0)
+        clearSelection();
     blockSignals(false);
     setUpdatesEnabled(true);
     change();
+}
+
+void TFileListBox::followDisk()
+{
+    QStringList names = matchingFiles(directory_, mask_);
+    sortNames(names);
+    QStringList shown;
+    shown.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        shown.append(item(i)->data(Qt::UserRole).toString());
+    if (names == shown)
+        return;
+    // The selected file stays selected while it is there.
+    const int selected = ItemIndex();
+    fill(names, selected >= 0 ? item(selected)->data(Qt::UserRole).toString() : QString());
+}
+
+int TFileListBox::CountFiles(const QString &mask) const
+{
+    return int(matchingFiles(directory_, mask).size());
+}
+
+bool TFileListBox::MatchesMask(const QString &name, const QString &mask)
+{
+    return MultiMaskMatcher(mask).matches(name);
+}
+
+void TFileListBox::ClickItem(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    setCurrentRow(index);
+    click();
 }
 
 int TFileListBox::ItemIndex() const

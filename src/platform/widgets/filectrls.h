@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFileSystemWatcher;
+class QTimer;
 class TDirectoryListBox;
 class TFileListBox;
 
@@ -53,6 +55,8 @@ public:
 
 signals:
     void Change();
+    // The user opened an entry whose folder cannot be read; the list stays.
+    void CannotOpen(const QString &dir);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -65,7 +69,9 @@ private:
 };
 
 // The file list of one directory: normal files matching the mask (letter case
-// blind, as "*.TTF" lists a.ttf and B.TTF), no directories, no dot files.
+// blind, as "*.TTF" lists a.ttf and B.TTF; several patterns separated by
+// ";"), no directories, no dot files. It follows changes of the directory on
+// disk.
 // Notifications: a user selection raises Click, then Change only when the
 // selected index differs from the one reported at the previous Change; every
 // re-read of the contents raises Change.
@@ -89,6 +95,17 @@ public:
 
     // Re-reads the directory.
     void Update();
+    // Selects an entry and raises the notifications of a user's click on it.
+    void ClickItem(int index);
+    // The number of files of the directory that the mask (patterns
+    // separated by ";") would list.
+    int CountFiles(const QString &mask) const;
+    // Whether a file name matches a mask, as the list matches it.
+    static bool MatchesMask(const QString &name, const QString &mask);
+
+    // How long the list waits after a change on disk before it re-reads the
+    // directory, so that a burst of changes costs one re-read.
+    static constexpr int FollowDelayMs = 150;
 
 signals:
     void Click();
@@ -101,7 +118,13 @@ protected:
 private:
     void click();
     void change();
+    void fill(const QStringList &names, const QString &keep);
+    // Re-reads the directory after a change on disk when its listed files
+    // changed, keeping the selected file selected.
+    void followDisk();
     QString directory_;
     QString mask_ = QStringLiteral("*.*");
     int lastSel_ = -1;
+    QFileSystemWatcher *watcher_ = nullptr;
+    QTimer *followTimer_ = nullptr;
 };

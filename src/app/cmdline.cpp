@@ -1,0 +1,142 @@
+#include "app/cmdline.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr auto VersionText = "1.1";
+
+// Options QApplication reads itself: those followed by a value, and flags.
+const QStringList &qtValueOptions()
+{
+    static const QStringList names = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("display"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("session"), QStringLiteral("geometry"),
+        QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("qmljsdebugger")};
+    return names;
+}
+
+const QStringList &qtFlagOptions()
+{
+    static const QStringList names = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+    return names;
+}
+
+// The option name of an argument written -name or --name (and -name=value), else empty.
+QString optionName(const QString &argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")
+        || argument == QLatin1String("--"))
+        return {};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype eq = name.indexOf(QLatin1Char('='));
+    return eq < 0 ? name : name.left(eq);
+}
+
+// The arguments without Qt's own options.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (i > 0 && a == QLatin1String("--")) { // everything after it is a path
+            out.append(arguments.mid(i));
+            break;
+        }
+        const QString name = i > 0 ? optionName(a) : QString();
+        if (qtFlagOptions().contains(name))
+            continue;
+        if (qtValueOptions().contains(name)) {
+            if (!a.contains(QLatin1Char('=')))
+                ++i; // its value
+            continue;
+        }
+        out.append(a);
+    }
+    return out;
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(const QStringList &arguments, const QString &currentDir)
+{
+    TCommandLine result;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Zelvar: try and preview TrueType and OpenType fonts before installing them."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("path"),
+                                 QStringLiteral("A font file to show, or a folder to browse."),
+                                 QStringLiteral("[FILE|FOLDER]"));
+
+    const QStringList args = withoutQtOptions(arguments);
+    const QString program = args.isEmpty() ? QStringLiteral("zelvar") : QFileInfo(args.first()).fileName();
+    if (!parser.parse(args.isEmpty() ? QStringList{program} : args)) {
+        result.action = TCommandLine::Action::Error;
+        result.output = QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(program, parser.errorText());
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = TCommandLine::Action::Help;
+        // The usage line names the program as it was called.
+        QString text = parser.helpText();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        result.output = QStringLiteral("Usage: %1 [options] [FILE|FOLDER]").arg(program)
+                        + (lineEnd < 0 ? QString() : text.mid(lineEnd));
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = TCommandLine::Action::Version;
+        result.output = QStringLiteral("Zelvar %1\n").arg(QLatin1String(VersionText));
+        return result;
+    }
+    const QStringList paths = parser.positionalArguments();
+    if (paths.size() > 1) {
+        result.action = TCommandLine::Action::Error;
+        result.output = QStringLiteral("%1: give at most one font file or folder\nTry '%1 --help'.\n").arg(program);
+        return result;
+    }
+    if (!paths.isEmpty() && !paths.first().isEmpty()) {
+        const QString given = paths.first();
+        const QString absolute = QDir::isAbsolutePath(given) ? given : QDir(currentDir).filePath(given);
+        result.path = QDir::cleanPath(absolute);
+    }
+    return result;
+}
+
+QStringList CommandLineArguments(int argc, char **argv)
+{
+    QStringList out;
+    for (int i = 0; i < argc; ++i)
+        out.append(QFile::decodeName(argv[i]));
+    return out;
+}
+
+bool HasGraphicalDisplay(const QStringList &arguments, const QStringList &environment)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (optionName(arguments.at(i)) == QLatin1String("platform"))
+            return true;
+    const auto value = [&environment](const char *name) {
+        const QString prefix = QLatin1String(name) + QLatin1Char('=');
+        for (const QString &line : environment)
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size());
+        return QString();
+    };
+    if (!value("QT_QPA_PLATFORM").isEmpty())
+        return true;
+    return !value("DISPLAY").isEmpty() || !value("WAYLAND_DISPLAY").isEmpty();
+}

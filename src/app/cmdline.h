@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's command line: --help, --version, and at most one font file
+// or folder to open at start.
+struct TCommandLine
+{
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    // Run: the absolute, clean path given (empty when none); it may not exist.
+    QString path;
+    // Help, Version: the text to print on standard output; Error: the
+    // message for standard error.
+    QString output;
+};
+
+// Reads the arguments (the program name first). Relative paths are taken
+// from currentDir. Qt's own options (-platform, -style, ...) are passed over,
+// as QApplication reads them itself.
+TCommandLine ParseCommandLine(const QStringList &arguments, const QString &currentDir);
+
+// The arguments of main() as texts, in the file name encoding.
+QStringList CommandLineArguments(int argc, char **argv);
+
+// Whether Qt can expect a graphical display: a platform chosen by
+// QT_QPA_PLATFORM or -platform, else an X display or a Wayland display named
+// in the environment. The environment is passed in as name=value lines.
+bool HasGraphicalDisplay(const QStringList &arguments, const QStringList &environment);
