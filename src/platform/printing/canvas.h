@@ -30,13 +30,16 @@ public:
     void SetStyle(TFontStyles style) { style_ = style; }
     TColor Color() const { return color_; }
     void SetColor(TColor color) { color_ = color; }
+    // Drawn alone: a character the font lacks is never taken from another font.
+    bool NoMerging() const { return noMerging_; }
+    void SetNoMerging(bool alone) { noMerging_ = alone; }
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
 
     // Character height in pixels at PixelsPerInch: points x ppi / 72, rounded.
     int Height() const;
 
-    // Takes name, style, colour and point size; keeps the own resolution.
+    // Takes name, style, colour, point size and merging; keeps the own resolution.
     void Assign(const TFont &other);
 
     bool operator==(const TFont &other) const = default;
@@ -49,6 +52,7 @@ private:
     int size_ = 8;                 // points
     TFontStyles style_ = 0;
     TColor color_ = clBlack;
+    bool noMerging_ = false;
     int pixelsPerInch_ = 96;
 };
 
