@@ -26,6 +26,7 @@
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 namespace {
 
@@ -311,17 +312,22 @@ TFontFacts ReadFontFacts(const QString &path, int faceIndex)
     facts.designerUrl = sfntName(f, TT_NAME_ID_DESIGNER_URL);
     facts.trademark = sfntName(f, TT_NAME_ID_TRADEMARK);
     facts.glyphCount = f->num_glyphs;
-    // FreeType hands out the OS/2 table only when it read it whole; its
-    // version 0xFFFF marks a table it made up for a font without one.
+    // FreeType's version 0xFFFF marks an OS/2 table it made up for a font
+    // without one. It also fills the fields of a table shorter than they
+    // are from what follows it in the file: such a table (shorter than the
+    // 78 bytes of version 0, or 86 with the code pages) tells nothing.
+    FT_ULong os2Length = 0; // bytes, as the table directory gives it
+    if (FT_Load_Sfnt_Table(f, TTAG_OS2, 0, nullptr, &os2Length) != 0)
+        os2Length = 0;
     if (const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-        os2 && os2->version != 0xFFFFu) {
+        os2 && os2->version != 0xFFFFu && os2Length >= 78) {
         facts.hasOs2 = true;
         facts.fsType = os2->fsType;
         facts.unicodeRange[0] = quint32(os2->ulUnicodeRange1);
         facts.unicodeRange[1] = quint32(os2->ulUnicodeRange2);
         facts.unicodeRange[2] = quint32(os2->ulUnicodeRange3);
         facts.unicodeRange[3] = quint32(os2->ulUnicodeRange4);
-        if (os2->version >= 1) {
+        if (os2->version >= 1 && os2Length >= 86) {
             facts.hasCodePages = true;
             facts.codePageRange[0] = quint32(os2->ulCodePageRange1);
             facts.codePageRange[1] = quint32(os2->ulCodePageRange2);
