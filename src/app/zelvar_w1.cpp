@@ -313,6 +313,7 @@ void TFormZelvar::createControls()
         UpdateCoverage();
     });
     Memo1->installEventFilter(this);
+    LabelFontName->installEventFilter(this);
 }
 
 void TFormZelvar::FormCreate()
@@ -586,6 +587,8 @@ bool TFormZelvar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Memo1 && event->type() == QEvent::KeyRelease)
         Memo1KeyUp();
+    if (watched == LabelFontName && event->type() == QEvent::ToolTip)
+        LabelFontName->setToolTip(FontFactsText());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -872,16 +875,24 @@ void TFormZelvar::SetFontFacts(const QString &path, int faceIndex)
     auto facts = std::make_shared<TFontFacts>(ReadFontFacts(path, faceIndex));
     sampleFacts_ = facts;
     charFacts_ = facts;
+    // The tooltip text is made when it is asked for (eventFilter).
+    LabelFontName->setToolTip(QString());
+    UpdateCoverage();
+    MarkCharacter();
+}
+
+QString TFormZelvar::FontFactsText() const
+{
+    if (!sampleFacts_)
+        return {};
     QStringList tip;
-    for (const TFactLine &line : FontFactLines(*facts)) {
+    for (const TFactLine &line : FontFactLines(*sampleFacts_)) {
         QString value = line.value.simplified();
         if (value.size() > 160) // the licence text is long: its start is enough here
             value = value.left(160) + QStringLiteral("...");
         tip << line.label + QStringLiteral(": ") + value;
     }
-    LabelFontName->setToolTip(tip.join(QLatin1Char('\n')));
-    UpdateCoverage();
-    MarkCharacter();
+    return tip.join(QLatin1Char('\n'));
 }
 
 void TFormZelvar::ClearFontFacts()

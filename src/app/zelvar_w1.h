@@ -93,6 +93,8 @@ public:
     void SetSheetKind(int kind);
     // The facts of the font the sample shows; null without a font.
     const TFontFacts *SampleFacts() const { return sampleFacts_.get(); }
+    // The facts of that font as the family label's tooltip shows them.
+    QString FontFactsText() const;
     // The path of the settings file "Zelvar.ini".
     static QString SettingsFileName();
 

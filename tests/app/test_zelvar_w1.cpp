@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -1050,6 +1051,12 @@ TEST_F(MainWindow, CoverageVerdictListsTheMissingCharacters)
     w.Memo1->setPlainText(QStringLiteral("ab"));
     EXPECT_EQ(w.LabelCoverage->text(), "sample: 2 of 2 characters   Western: 218 of 218");
     EXPECT_FALSE(w.LabelCoverage->toolTip().contains("U+"));
+    {
+        QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), w.LabelFontName->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(w.LabelFontName, &help);
+        EXPECT_TRUE(w.LabelFontName->toolTip().contains(QStringLiteral("\nFile: %1\n").arg(QDir(fontDir).filePath("dv.ttf"))))
+            << w.LabelFontName->toolTip().toStdString();
+    }
     // The directory stays the status bar's message.
     EXPECT_EQ(w.StatusBar1->currentMessage(), w.DirectoryListBox1->Directory());
 
@@ -1060,8 +1067,16 @@ TEST_F(MainWindow, CoverageVerdictListsTheMissingCharacters)
     ASSERT_EQ(items.size(), 1);
     w.ListBoxInstalledFonts->setCurrentItem(items.front());
     EXPECT_EQ(w.LabelCoverage->text(), "sample: 2 of 2 characters   Western: 218 of 218");
-    EXPECT_TRUE(w.LabelFontName->toolTip().contains("Version: Version ")) << w.LabelFontName->toolTip().toStdString();
-    EXPECT_TRUE(w.LabelFontName->toolTip().contains("DejaVuSans.ttf"));
+    // The family label's tooltip gives the facts, read when it is asked for.
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), w.LabelFontName->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(w.LabelFontName, &help);
+    const QString tip = w.LabelFontName->toolTip();
+    EXPECT_TRUE(tip.contains("\nVersion: Version ")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QRegularExpression("\nFile: /.*/DejaVuSans.ttf\n"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("\nEmbedding rights: installable\n"));
+    w.CheckBoxSelect->click(); // no font: no facts
+    QApplication::sendEvent(w.LabelFontName, &help);
+    EXPECT_TRUE(w.LabelFontName->toolTip().isEmpty());
 }
 
 TEST_F(MainWindow, CharacterDisplayMarksACharacterTheFontLacks)
