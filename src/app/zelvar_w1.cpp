@@ -10,6 +10,7 @@
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/filectrls.h"
+#include "platform/widgets/listrows.h"
 #include "platform/system/formatsettings.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
@@ -82,6 +83,24 @@ QLabel *label(QWidget *parent, int x, int y, const char *name)
     l->setObjectName(QLatin1String(name));
     l->move(x, y);
     return l;
+}
+
+// An entry of the installed-family list, which files family names letter
+// case blind ("alpha" before "Zeta"), ties in code order.
+class FamilyItem final : public QListWidgetItem
+{
+public:
+    explicit FamilyItem(const QString &family) : QListWidgetItem(family) {}
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        const int c = QString::compare(text(), other.text(), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : text() < other.text();
+    }
+};
+
+void addFamily(QListWidget *list, const QString &family)
+{
+    list->addItem(new FamilyItem(family));
 }
 
 // A label that sizes itself to its text, as the class library's auto-size labels do.
@@ -157,6 +176,7 @@ void TFormZelvar::createControls()
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));
     ListBoxInstalledFonts->setGeometry(165, 35, 146, 106);
     ListBoxInstalledFonts->setSortingEnabled(true);
+    SetListRowHeight(ListBoxInstalledFonts, 13);
 
     Label1 = label(Panel2, 325, 40, "Label1");
     LabelFontName = label(Panel2, 325, 60, "LabelFontName");
@@ -358,7 +378,8 @@ void TFormZelvar::FormCreate()
                            CheckBoxSelect->height());
     ReadSettings();
     RestoreDirectory();
-    ListBoxInstalledFonts->addItems(FontLoader->InstalledFonts());
+    for (const QString &family : FontLoader->InstalledFonts())
+        addFamily(ListBoxInstalledFonts, family);
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
@@ -463,12 +484,14 @@ void TFormZelvar::ShowSource(bool fromFiles)
         ListBoxInstalledFonts->blockSignals(false);
         StatusBar1->clearMessage();
     }
+    // The display is reset: a click on the file shown last shows it again.
+    lastFileIndex_ = -1;
     ResetFontDisplay();
 }
 
 void TFormZelvar::ResetFontDisplay()
 {
-    SetSampleFamily(QStringLiteral("Arial"));
+    SetSampleFamily(QStringLiteral("Arial"), false);
     sampleFacts_.reset();
     LabelFontName->setToolTip(QString());
     UpdateCoverage();
@@ -479,11 +502,22 @@ void TFormZelvar::ResetFontDisplay()
     SpeedButtonUninstall->setEnabled(false);
 }
 
-void TFormZelvar::SetSampleFamily(const QString &family)
+void TFormZelvar::SetSampleFamily(const QString &family, bool alone)
 {
     QFont f = Memo1->font();
     f.setFamily(ResolveFontFamily(family));
+    f.setStyleStrategy(QFont::PreferDefault);
+    if (alone)
+        UseFontAlone(f);
     Memo1->setFont(f);
+}
+
+void TFormZelvar::SetCharFamily(const QString &family)
+{
+    QFont f = LabelChar->font();
+    f.setFamily(ResolveFontFamily(family));
+    UseFontAlone(f);
+    LabelChar->setFont(f);
 }
 
 void TFormZelvar::CheckBoxSelectClick()
@@ -521,10 +555,8 @@ void TFormZelvar::FileListBox1Click()
             setAutoSizeCaption(LabelFontInstalled, QString());
             SpeedButtonInstall->setEnabled(true);
         }
-        SetSampleFamily(name);
-        QFont cf = LabelChar->font();
-        cf.setFamily(ResolveFontFamily(name));
-        LabelChar->setFont(cf);
+        SetSampleFamily(name, true);
+        SetCharFamily(name);
         SetFontFacts(FileListBox1->FileName(), 0);
         // A choice made before the printer list came waits for it.
         SpeedButtonDrucken->setEnabled(Report() != nullptr);
@@ -542,10 +574,8 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     if (!item || !item->isSelected())
         return;
     const QString family = item->text();
-    SetSampleFamily(family);
-    QFont cf = LabelChar->font();
-    cf.setFamily(ResolveFontFamily(family));
-    LabelChar->setFont(cf);
+    SetSampleFamily(family, true);
+    SetCharFamily(family);
     setAutoSizeCaption(LabelFontName, family);
     int face = 0;
     const QString file = InstalledFamilyFile(family, &face);
@@ -735,7 +765,9 @@ void TFormZelvar::WriteSettings()
 
 void TFormZelvar::SpeedButtonInstallClick()
 {
-    const QString source = FileListBox1->FileName();
+    // The file on screen: the one the loader loaded, whatever the list's
+    // cursor points at now.
+    const QString source = FontLoader->TTFFileNames().value(0);
     const QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
     if (!DirExists(fontsDir_)) {
         ShowErrorBox(LoadStr(2016));
@@ -753,9 +785,9 @@ void TFormZelvar::SpeedButtonInstallClick()
         ShowErrorBox(LoadStr(FileExists(target) ? 2015 : 2017));
         return;
     }
-    const QString family = LabelFontName->text();
+    const QString family = FontLoader->FontNames().value(0);
     FontLoader->InstalledFonts().append(family);
-    ListBoxInstalledFonts->addItem(family);
+    addFamily(ListBoxInstalledFonts, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     BroadcastFontChange();
     ShowInfoBox(FmtLoadStr(2018, {family}));
@@ -789,6 +821,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
     const QString family = LabelFontName->text().left(31);
     if (!family.isEmpty())
         font.SetName(family);
+    // The sheet shows the font alone, as the sample does.
+    font.SetFontMerging(false);
     const QFont sample = Memo1->font();
     font.SetStyle((sample.bold() ? fsBold : 0) | (sample.italic() ? fsItalic : 0)
                   | (sample.underline() ? fsUnderline : 0));

@@ -1,6 +1,7 @@
 #include "fontres/fontloader.h"
 
 #include "dialogs/qvdialog.h"
+#include "platform/system/ansi.h"
 #include "platform/system/fileread.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
@@ -51,8 +52,46 @@ QString resourceFileBeside(const QString &fileName)
     return {};
 }
 
+// Bytes of the Windows ANSI code page (Windows-1252), as other programs'
+// resource files hold names; its unassigned codes are dropped.
+QString fromAnsi(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes)
+        out += AnsiChar(quint8(c));
+    return out;
+}
+
+// A name cut as the loader cuts names read from a resource file: at most
+// MaxFontNameBytes bytes of UTF-8, never inside a character.
+QString cutLikeLoader(const QString &name)
+{
+    const QByteArray bytes = name.toUtf8();
+    if (bytes.size() <= MaxFontNameBytes)
+        return name;
+    qsizetype cut = MaxFontNameBytes;
+    while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(bytes.left(cut));
+}
+
+// Whether a family of one of these names counts as installed. Both sides
+// are compared as the loader shows and cuts names, so that a long family
+// name that the loader read cut short still finds its installed family.
+bool isInstalled(const QStringList &installed, const QStringList &names)
+{
+    for (const QString &entry : installed) {
+        const QString key = cutLikeLoader(ShownFamilyName(entry));
+        for (const QString &name : names)
+            if (!name.isEmpty() && QString::compare(key, cutLikeLoader(ShownFamilyName(name)), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
 // A family name as stored in a resource file: UTF-8, or for files written
-// elsewhere the single-byte code page when the bytes are no UTF-8. When the
+// elsewhere the Windows ANSI code page when the bytes are no UTF-8. When the
 // length limit cut the name (cut), a character it cut in two is dropped.
 QString decodeFontName(const QByteArray &bytes, bool cut)
 {
@@ -71,7 +110,7 @@ QString decodeFontName(const QByteArray &bytes, bool cut)
                 return text;
         }
     }
-    return QString::fromLatin1(bytes);
+    return fromAnsi(bytes);
 }
 
 void removeFileQuietly(const QString &path)
@@ -121,8 +160,14 @@ bool TFontLoader::LoadFont(const QString &fileName)
         flags += QLatin1Char('F');
     }
 
+    // A resource file beside the font is taken to describe it as it is. For
+    // the one made here from the font, the family is installed when the
+    // system knows it under any name fontconfig gives the file.
     const QString name = ExtractFontName(fotName);
-    if (IndexOfText(installedFonts_, name) >= 0) {
+    QStringList names{name};
+    if (flags.contains(QLatin1Char('F')))
+        names += FontFileFamilies(fileName);
+    if (isInstalled(installedFonts_, names)) {
         flags += QLatin1Char('I');
         ttfFileNames_.append(fileName);
         fontNames_.append(name);
@@ -154,7 +199,8 @@ QString TFontLoader::ExtractFontName(const QString &fotFileName)
         while (end < data.size() && end - start < MaxFontNameBytes && data.at(end) != '\0')
             ++end;
         const bool cut = end == data.size() || data.at(end) != '\0';
-        return decodeFontName(data.mid(start, end - start), cut);
+        // Names are never shown with control characters in them.
+        return ShownFamilyName(decodeFontName(data.mid(start, end - start), cut));
     }
     ShowErrorBox(LoadStr(2000));
     return {};

@@ -154,7 +154,7 @@ TFont LabelFont(int points, TFontStyles style)
     f.SetName(kLabelFamily);
     f.SetSize(points);
     f.SetStyle(style);
-    f.SetNoMerging(true);
+    f.SetFontMerging(false);
     return f;
 }
 
@@ -164,7 +164,7 @@ TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle)
     f.SetName(specimen.family.left(31)); // as the report font keeps a family name
     f.SetSize(points);
     f.SetStyle(withStyle ? specimen.style : 0);
-    f.SetNoMerging(true);
+    f.SetFontMerging(false);
     return f;
 }
 

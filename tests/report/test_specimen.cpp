@@ -255,7 +255,7 @@ TEST_F(Sheets, WaterfallLabelsEverySizeAndDrawsTheSampleAlone)
             sampleSizes.push_back(r.font.Size());
             EXPECT_EQ(r.font.Name(), "DejaVu Sans");
             EXPECT_EQ(r.font.Style(), fsBold | fsUnderline);
-            EXPECT_TRUE(r.font.NoMerging());
+            EXPECT_FALSE(r.font.FontMerging());
         } else if (r.text.endsWith(" pt")) {
             labels << r.text;
             EXPECT_EQ(r.font.Size(), 8);
@@ -281,7 +281,7 @@ TEST_F(Sheets, CharacterSetMarksWhatTheFontLacks)
     for (const Run &r : runs()) {
         if (r.font.Name() == s.family) {
             glyphs << r.text;
-            EXPECT_TRUE(r.font.NoMerging());
+            EXPECT_FALSE(r.font.FontMerging());
         } else if (r.font.Style() & fsBold) {
             headings << r.text;
         } else {

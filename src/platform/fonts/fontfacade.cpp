@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <fontconfig/fcfreetype.h>
 
 namespace {
 
@@ -185,16 +185,6 @@ QString sfntName(FT_Face face, FT_UShort id)
     return best;
 }
 
-QString familyName(FT_Face face)
-{
-    for (FT_UShort id : {FT_UShort(TT_NAME_ID_TYPOGRAPHIC_FAMILY), FT_UShort(TT_NAME_ID_FONT_FAMILY)}) {
-        const QString best = sfntName(face, id);
-        if (!best.isEmpty())
-            return best;
-    }
-    return face->family_name ? QString::fromUtf8(face->family_name) : QString();
-}
-
 QString patternString(FcPattern *p, const char *object)
 {
     FcChar8 *value = nullptr;
@@ -221,6 +211,25 @@ int faceFontType(FcPattern *p)
     return 0;
 }
 
+// The family names fontconfig gives the face, in its order: the names Qt
+// registers the file under (the first is the family it reports). fontconfig
+// decodes every name encoding itself and, for a face without any family
+// name, names it after the file.
+QStringList fontconfigFamilies(FT_Face face, const QString &path)
+{
+    QStringList out;
+    const QByteArray file = QFile::encodeName(path);
+    FcPattern *p = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8 *>(file.constData()), 0, nullptr);
+    if (!p)
+        return out;
+    FcChar8 *value = nullptr;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+        if (value && *value)
+            out.append(QString::fromUtf8(reinterpret_cast<const char *>(value)));
+    FcPatternDestroy(p);
+    return out;
+}
+
 } // namespace
 
 TFontFileFacts ReadFontFileFacts(const QString &path)
@@ -237,7 +246,8 @@ TFontFileFacts ReadFontFileFacts(const QString &path)
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
         return facts;
     facts.valid = true;
-    facts.family = familyName(face.get());
+    facts.families = fontconfigFamilies(face.get(), path);
+    facts.family = facts.families.value(0);
     return facts;
 }
 
@@ -293,7 +303,12 @@ TFontFacts ReadFontFacts(const QString &path, int faceIndex)
         return facts;
     FT_Face f = face.get();
     facts.loaded = true;
-    facts.family = familyName(f);
+    // The family as fontconfig and so Qt name it; the name table's as a fallback.
+    facts.family = fontconfigFamilies(f, path).value(0);
+    if (facts.family.isEmpty())
+        facts.family = sfntName(f, TT_NAME_ID_TYPOGRAPHIC_FAMILY);
+    if (facts.family.isEmpty())
+        facts.family = sfntName(f, TT_NAME_ID_FONT_FAMILY);
     facts.style = sfntName(f, TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY);
     if (facts.style.isEmpty())
         facts.style = sfntName(f, TT_NAME_ID_FONT_SUBFAMILY);

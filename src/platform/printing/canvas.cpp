@@ -29,7 +29,7 @@ void TFont::Assign(const TFont &other)
     size_ = other.size_;
     style_ = other.style_;
     color_ = other.color_;
-    noMerging_ = other.noMerging_;
+    merging_ = other.merging_;
 }
 
 QFont TFont::ToQFont() const
@@ -43,8 +43,8 @@ QFont TFont::ToQFont() const
     // a recorded page keeps its width on the printer and on the screen.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
-    if (noMerging_)
-        f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoFontMerging));
+    if (!merging_)
+        UseFontAlone(f);
     return f;
 }
 

@@ -30,9 +30,10 @@ public:
     void SetStyle(TFontStyles style) { style_ = style; }
     TColor Color() const { return color_; }
     void SetColor(TColor color) { color_ = color; }
-    // Drawn alone: a character the font lacks is never taken from another font.
-    bool NoMerging() const { return noMerging_; }
-    void SetNoMerging(bool alone) { noMerging_ = alone; }
+    // Off: the font is drawn alone, a character it lacks as its own
+    // missing-glyph box (the selected font on a sample sheet). On by default.
+    bool FontMerging() const { return merging_; }
+    void SetFontMerging(bool on) { merging_ = on; }
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
 
@@ -52,7 +53,7 @@ private:
     int size_ = 8;                 // points
     TFontStyles style_ = 0;
     TColor color_ = clBlack;
-    bool noMerging_ = false;
+    bool merging_ = true;
     int pixelsPerInch_ = 96;
 };
 
