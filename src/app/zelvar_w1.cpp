@@ -25,6 +25,7 @@
 #include "platform/system/types.h"
 #include "platform/widgets/updown.h"
 #include "report/qvreport.h"
+#include "report/specimen.h"
 #include "util/fileutils.h"
 #include "util/inifile.h"
 #include "util/winrestorer.h"
@@ -42,7 +43,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QActionGroup>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QStatusBar>
@@ -248,6 +251,25 @@ void TFormZelvar::createControls()
     SpeedButtonDruckerAusw = toolButton(Panel4, 320, 5, "SpeedButtonDruckerAusw");
     SpeedButtonDrucken = toolButton(Panel4, 355, 5, "SpeedButtonDrucken");
     SpeedButtonDrucken->setEnabled(false);
+    // The sheet choice: a drop-down beside the button; the button itself
+    // makes the sheet chosen last (the plain sample sheet at first).
+    MenuSheets = new QMenu(SpeedButtonDrucken);
+    MenuSheets->setObjectName(QStringLiteral("MenuSheets"));
+    auto *sheetGroup = new QActionGroup(MenuSheets);
+    for (int i = 0; i < SheetKindCount; ++i) {
+        QAction *a = MenuSheets->addAction(SheetKindCaption(TSheetKind(i)));
+        a->setCheckable(true);
+        a->setChecked(i == sheetKind_);
+        a->setData(i);
+        sheetGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] {
+            SetSheetKind(i);
+            SpeedButtonDruckenClick();
+        });
+    }
+    SpeedButtonDrucken->setMenu(MenuSheets);
+    SpeedButtonDrucken->setPopupMode(QToolButton::MenuButtonPopup);
+    SpeedButtonDrucken->resize(34, 25); // room for the arrow, short of the next button
     SpeedButtonInstall = toolButton(Panel4, 390, 5, "SpeedButtonInstall");
     SpeedButtonInstall->setEnabled(false);
     SpeedButtonAbout = toolButton(Panel4, 425, 5, "SpeedButtonAbout");
@@ -302,6 +324,8 @@ void TFormZelvar::createControls()
     QFont charFont = formFont();
     charFont.setPixelSize(19);
     LabelChar->setFont(charFont);
+    LabelCharNote = label(Panel1, 300, 15, "LabelCharNote");
+    LabelCharNote->setEnabled(false); // greyed, like the character it explains
     p3->addWidget(Panel1);
 
     StatusBar1 = new QStatusBar(this);
@@ -309,6 +333,9 @@ void TFormZelvar::createControls()
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
     root->addWidget(StatusBar1);
+    LabelCoverage = new QLabel(StatusBar1);
+    LabelCoverage->setObjectName(QStringLiteral("LabelCoverage"));
+    StatusBar1->addPermanentWidget(LabelCoverage);
 
     // Events.
     connect(FileListBox1, &TFileListBox::Click, this, &TFormZelvar::FileListBox1Click);
@@ -344,8 +371,12 @@ void TFormZelvar::createControls()
     connect(SpeedButtonAbout, &QToolButton::clicked, this, &TFormZelvar::SpeedButtonAboutClick);
     // Any edit of the sample marks it as changed, also one without a key
     // release in it (pasted from the context menu, dropped with the mouse).
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { textChanged_ = true; });
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
+        textChanged_ = true;
+        UpdateCoverage();
+    });
     Memo1->installEventFilter(this);
+    LabelFontName->installEventFilter(this);
 }
 
 void TFormZelvar::FormCreate()
@@ -363,6 +394,7 @@ void TFormZelvar::FormCreate()
     setAutoSizeCaption(LabelANSIcode, LoadStr(2029));
     setAutoSizeCaption(LabelANSIchar, LoadStr(2030));
     LabelChar->move(LabelANSIchar->x() + LabelANSIchar->width(), LabelChar->y());
+    LabelCharNote->move(LabelChar->x() + LabelChar->width() + 6, LabelCharNote->y());
     ListBoxInstalledFonts->setToolTip(LoadStr(2023));
     FileListBox1->setToolTip(LoadStr(2005));
     SpeedButtonExit->setToolTip(LoadStr(2025));
@@ -604,6 +636,9 @@ void TFormZelvar::ResetFontDisplay()
     ComboBoxFace->setVisible(false);
     shownFile_.clear();
     SetSampleFamily(QStringLiteral("Arial"), false);
+    sampleFacts_.reset();
+    LabelFontName->setToolTip(QString());
+    UpdateCoverage();
     setAutoSizeCaption(LabelFontName, QString());
     setAutoSizeCaption(LabelFontInstalled, QString());
     SpeedButtonDrucken->setEnabled(false);
@@ -710,6 +745,7 @@ void TFormZelvar::ShowFontFile(const QString &fileName, int face)
         SetSampleFamily(name, true);
         SetCharFamily(name);
         ShowFaces(fileName, face);
+        SetFontFacts(fileName, face);
         SpeedButtonDrucken->setEnabled(PrintingPossible());
     } else {
         Screen().SetCursor(crDefault);
@@ -819,6 +855,12 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     SetSampleFamily(family, true);
     SetCharFamily(family);
     setAutoSizeCaption(LabelFontName, family);
+    int face = 0;
+    const QString file = InstalledFamilyFile(family, &face);
+    if (file.isEmpty())
+        ClearFontFacts();
+    else
+        SetFontFacts(file, face);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     SpeedButtonDrucken->setEnabled(PrintingPossible());
     SpeedButtonUninstall->setEnabled(true);
@@ -895,6 +937,8 @@ bool TFormZelvar::eventFilter(QObject *watched, QEvent *event)
         if (DropPaths(static_cast<QDropEvent *>(event), event->type() == QEvent::Drop))
             return true;
     }
+    if (watched == LabelFontName && event->type() == QEvent::ToolTip)
+        LabelFontName->setToolTip(FontFactsText());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -939,14 +983,17 @@ void TFormZelvar::SpinEditFontSizeExit()
 
 void TFormZelvar::QvNumEditASCIIKeyUp(int key)
 {
-    if (key == VK_RETURN)
+    if (key == VK_RETURN) {
         LabelChar->setText(AnsiChar(int(QvNumEditASCII->Value())));
+        MarkCharacter();
+    }
 }
 
 void TFormZelvar::UpDown1Click()
 {
     std::int32_t code = 0;
     LabelChar->setText(TryStrToInt(QvNumEditASCII->text(), code) ? AnsiChar(code) : QString());
+    MarkCharacter();
 }
 
 // ---- persistent settings ------------------------------------------------------
@@ -969,6 +1016,8 @@ void TFormZelvar::ReadSettings()
         TIniFile ini(SettingsFileName());
         dir = ini.ReadString(QStringLiteral("options"), QStringLiteral("dir"), dir);
         storedFileType_ = ini.ReadInteger(QStringLiteral("filetype"), QStringLiteral("index"), 0);
+        SetSheetKind(SheetKindFromKey(ini.ReadString(QStringLiteral("sheets"), QStringLiteral("sheet"), QString())));
+        sheetChosen_ = false;
         const int n = ini.ReadInteger(QStringLiteral("text"), QStringLiteral("count"), 0);
         if (n == 0) {
             lines << LoadStr(2012) << LoadStr(2013) << LoadStr(2014);
@@ -1034,6 +1083,10 @@ void TFormZelvar::WriteSettings()
             for (qsizetype i = 0; i < lines.size(); ++i)
                 ini.WriteString(QStringLiteral("text"), QString::number(i), lines.at(i));
         }
+        // The sheet is kept only once the user chose one, so that a settings
+        // file of a user who never does stays as it was.
+        if (sheetChosen_)
+            ini.WriteString(QStringLiteral("sheets"), QStringLiteral("sheet"), SheetKindKey(TSheetKind(sheetKind_)));
         // The writes are held back until here: a failure (a full disk) gets
         // the program's own message too.
         ini.UpdateFile();
@@ -1141,15 +1194,31 @@ void TFormZelvar::SpeedButtonDruckenClick()
     // the standard error display; a run it interrupted is closed first.
     try {
         r.BeginDoc();
-        r.PrintLine(FmtLoadStr(2004, {LabelFontName->text()}));
-        // The clock is read once, so that date and time always belong together.
-        const QDateTime now = QDateTime::currentDateTime();
-        r.PrintLine(FmtLoadStr(2026, {FormatDateTime(FormatSettings().ShortDateFormat, now),
-                                      FormatDateTime(FormatSettings().ShortTimeFormat, now)}));
-        r.PrintLine(QString());
-        for (const QString &line : SampleLines())
-            r.PrintLine(line);
-        // The sheet has no title: a PDF of it is named after the family.
+        const TSheetKind kind = TSheetKind(sheetKind_);
+        if (kind == skSampleText || kind == skAllSheets)
+            PrintSampleSheet(r);
+        if (kind != skSampleText) {
+            TSpecimen specimen;
+            specimen.family = LabelFontName->text();
+            specimen.style = font.Style();
+            specimen.lines = SampleLines();
+            if (sampleFacts_)
+                specimen.facts = *sampleFacts_;
+            // Each sheet of "All of these" starts a page of its own.
+            bool first = kind != skAllSheets;
+            const auto sheet = [&](TSheetKind k, void (*print)(TQvReport &, const TSpecimen &)) {
+                if (kind != k && kind != skAllSheets)
+                    return;
+                if (!first)
+                    r.NewPage();
+                first = false;
+                print(r, specimen);
+            };
+            sheet(skWaterfall, PrintWaterfall);
+            sheet(skCharacterSet, PrintCharacterSet);
+            sheet(skFontFacts, PrintFontFacts);
+        }
+        // A sheet without a title: a PDF of it is named after the family.
         TPrinter::instance().SetFallbackDocName(LabelFontName->text());
         r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
         r.EndDoc();
@@ -1165,6 +1234,106 @@ void TFormZelvar::SpeedButtonDruckenClick()
         const auto *ex = dynamic_cast<const Exception *>(&e);
         Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
     }
+}
+
+void TFormZelvar::PrintSampleSheet(TQvReport &r)
+{
+    r.PrintLine(FmtLoadStr(2004, {LabelFontName->text()}));
+    // The clock is read once, so that date and time always belong together.
+    const QDateTime now = QDateTime::currentDateTime();
+    r.PrintLine(FmtLoadStr(2026, {FormatDateTime(FormatSettings().ShortDateFormat, now),
+                                  FormatDateTime(FormatSettings().ShortTimeFormat, now)}));
+    r.PrintLine(QString());
+    for (const QString &line : SampleLines())
+        r.PrintLine(line);
+}
+
+void TFormZelvar::SetSheetKind(int kind)
+{
+    sheetKind_ = std::clamp(kind, 0, SheetKindCount - 1);
+    sheetChosen_ = true;
+    for (QAction *a : MenuSheets->actions())
+        a->setChecked(a->data().toInt() == sheetKind_);
+}
+
+// ---- coverage and facts ---------------------------------------------------------------
+
+namespace {
+
+QString CharacterList(const QList<char32_t> &codes)
+{
+    QStringList items;
+    for (const char32_t c : codes)
+        items << QStringLiteral("%1 (U+%2)")
+                     .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    return items.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void TFormZelvar::SetFontFacts(const QString &path, int faceIndex)
+{
+    auto facts = std::make_shared<TFontFacts>(ReadFontFacts(path, faceIndex));
+    sampleFacts_ = facts;
+    charFacts_ = facts;
+    // The tooltip text is made when it is asked for (eventFilter).
+    LabelFontName->setToolTip(QString());
+    UpdateCoverage();
+    MarkCharacter();
+}
+
+QString TFormZelvar::FontFactsText() const
+{
+    if (!sampleFacts_)
+        return {};
+    QStringList tip;
+    for (const TFactLine &line : FontFactLines(*sampleFacts_)) {
+        QString value = line.value.simplified();
+        if (value.size() > 160) // the licence text is long: its start is enough here
+            value = value.left(160) + QStringLiteral("...");
+        tip << line.label + QStringLiteral(": ") + value;
+    }
+    return tip.join(QLatin1Char('\n'));
+}
+
+void TFormZelvar::ClearFontFacts()
+{
+    sampleFacts_.reset();
+    charFacts_.reset();
+    LabelFontName->setToolTip(QString());
+    UpdateCoverage();
+    MarkCharacter();
+}
+
+void TFormZelvar::UpdateCoverage()
+{
+    if (!sampleFacts_) {
+        LabelCoverage->clear();
+        LabelCoverage->setToolTip(QString());
+        return;
+    }
+    const TCoverageCount sample = SampleCoverage(*sampleFacts_, Memo1->toPlainText());
+    const TCoverageCount western = WesternCoverage(*sampleFacts_);
+    LabelCoverage->setText(QStringLiteral("sample: %1 of %2 characters   Western: %3 of %4")
+                               .arg(sample.have).arg(sample.total).arg(western.have).arg(western.total));
+    QStringList tip;
+    tip << (sample.missing.isEmpty() ? QStringLiteral("The font has every character of the sample.")
+                                     : QStringLiteral("Missing from the sample: ") + CharacterList(sample.missing));
+    if (!western.missing.isEmpty())
+        tip << QStringLiteral("Missing from Western: ") + CharacterList(western.missing);
+    LabelCoverage->setToolTip(tip.join(QLatin1Char('\n')));
+}
+
+void TFormZelvar::MarkCharacter()
+{
+    const QString ch = LabelChar->text();
+    const bool lacking = charFacts_ && !ch.isEmpty() && !charFacts_->Covers(ch.at(0).unicode());
+    // Greyed with a note, rather than the font's empty box or nothing.
+    LabelChar->setEnabled(!lacking);
+    LabelChar->setToolTip(lacking ? QStringLiteral("U+%1 is not in this font")
+                                        .arg(QString::number(ch.at(0).unicode(), 16).toUpper().rightJustified(4, u'0'))
+                                  : QString());
+    setAutoSizeCaption(LabelCharNote, lacking ? QStringLiteral("not in this font") : QString());
 }
 
 void TFormZelvar::SpeedButtonDruckerAuswClick()

@@ -17,6 +17,8 @@ class QPlainTextEdit;
 class QStatusBar;
 class QToolButton;
 class QListWidget;
+class QMenu;
+struct TFontFacts;
 class TDriveComboBox;
 class TFormAbout2;
 class TDirectoryListBox;
@@ -79,6 +81,11 @@ public:
     QLabel *LabelANSIchar = nullptr;
     QLabel *LabelChar = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    // Additions: the sheet choice on the print button, the coverage verdict
+    // at the right of the status bar, the note beside the character display.
+    QMenu *MenuSheets = nullptr;
+    QLabel *LabelCoverage = nullptr;
+    QLabel *LabelCharNote = nullptr;
 
     // State read by tests and by the other parts of the window.
     bool TextChanged() const { return textChanged_; }
@@ -91,6 +98,13 @@ public:
     QString FontsDir() const { return fontsDir_; }
     bool FontInstalled() const { return fontInstalled_; }
     int LastFileIndex() const { return lastFileIndex_; }
+    // The sheet the print button makes (a TSheetKind), chosen from its menu.
+    int SheetKind() const { return sheetKind_; }
+    void SetSheetKind(int kind);
+    // The facts of the font the sample shows; null without a font.
+    const TFontFacts *SampleFacts() const { return sampleFacts_.get(); }
+    // The facts of that font as the family label's tooltip shows them.
+    QString FontFactsText() const;
     // The path of the settings file "Zelvar.ini".
     static QString SettingsFileName();
 
@@ -171,6 +185,12 @@ private:
     // for anything else, which is left to the control.
     bool DropPaths(QDropEvent *event, bool drop);
     void LayOutSources();
+    void PrintSampleSheet(TQvReport &r);
+    // Reads the facts of the font file (face) now shown, or forgets them.
+    void SetFontFacts(const QString &path, int faceIndex);
+    void ClearFontFacts();
+    void UpdateCoverage();
+    void MarkCharacter();
 
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
@@ -192,4 +212,8 @@ private:
     bool openedFromOutside_ = false;
     bool browsedByUser_ = false;
     bool openingPath_ = false;
+    int sheetKind_ = 0;
+    bool sheetChosen_ = false;
+    std::shared_ptr<const TFontFacts> sampleFacts_; // the sample's font
+    std::shared_ptr<const TFontFacts> charFacts_;   // the character display's font
 };

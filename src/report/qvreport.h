@@ -33,6 +33,18 @@ constexpr TLayoutOptions DefaultLayoutOptions = 35;
 // Alignment of a text line or table cell.
 enum TReportAlignment : std::uint8_t { raLeft = 0, raRight = 1, raCentre = 2 };
 
+// One cell of a line of cells (PrintCells): its own text, font and place.
+struct TReportCell
+{
+    int X = 0;                     // printer pixels from the left margin
+    int Width = 0;                 // printer pixels
+    QString Text;
+    TFont Font;                    // name, size in points, style, colour, merging
+    TReportAlignment Alignment = raLeft;
+    bool Frame = false;            // outlined with a thin line
+    bool Shade = false;            // filled light grey: a marked empty cell
+};
+
 class TQvReport;
 // A notification handler; the sender is the report.
 using TReportNotify = std::function<void(TQvReport *sender)>;
@@ -136,6 +148,11 @@ public:
     void PrintLine(const QString &text);
     void PrintTableLine(const QString &text);
     void PrintRule(int thickness);   // 2 thin, 4 thick
+    // A line of cells, each in its own font: as high as its tallest cell (and
+    // at least minHeight printer pixels), on a new page when it does not fit
+    // on this one; then the position moves down by that height. The surface
+    // keeps the report font.
+    void PrintCells(const std::vector<TReportCell> &cells, int minHeight = 0);
     QString ExpandPlaceholders(const QString &text) const;
 
     // Layout steps, open so that the layout can be checked piece by piece.

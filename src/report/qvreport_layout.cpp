@@ -429,3 +429,58 @@ void TQvReport::PrintTableLine(const QString &text)
     }
     NewLine();
 }
+
+// --- Lines of cells ----------------------------------------------------------------
+
+void TQvReport::PrintCells(const std::vector<TReportCell> &cells, int minHeight)
+{
+    if (!FPrinting)
+        return;
+    const auto cellFont = [this](const TReportCell &cell) {
+        TFont f = Surface->Font(); // the surface's resolution
+        f.Assign(cell.Font);
+        return f;
+    };
+    int height = std::max(minHeight, 0); // printer pixels
+    for (const TReportCell &cell : cells)
+        height = std::max(height, MeasureTextExtent(cellFont(cell), QStringLiteral("X")).height());
+    // A line taller than a whole page is drawn on a fresh page all the same.
+    if (!InPageStart && FLineNumber > 0 && CurrentY + height >= MarginTopPx + TextAreaHeight())
+        NewPage();
+    const TFont saved = Surface->Font();
+    const TPen savedPen = Surface->Pen();
+    const TBrush savedBrush = Surface->Brush();
+    try {
+        for (const TReportCell &cell : cells) {
+            const int x = MarginLeftPx + cell.X;
+            if (cell.Shade) {
+                Surface->Brush() = TBrush{TColor(0xDDDDDD), bsSolid}; // light grey
+                Surface->FillRect(QRect(x, CurrentY, cell.Width, height));
+            }
+            if (cell.Frame) {
+                Surface->Pen() = TPen{0, clBlack, psSolid};
+                Surface->Brush() = TBrush{clWhite, bsClear};
+                Surface->Rectangle(x, CurrentY, x + cell.Width, CurrentY + height);
+            }
+            Surface->Brush() = savedBrush;
+            if (cell.Text.isEmpty())
+                continue;
+            Surface->Font() = cellFont(cell);
+            const int w = SafeTextWidth(Surface, cell.Text);
+            CurrentX = AlignedX(x, cell.Width, w, cell.Alignment);
+            Surface->TextOut(CurrentX, CurrentY, cell.Text);
+        }
+    } catch (...) {
+        Surface->Font() = saved;
+        Surface->Pen() = savedPen;
+        Surface->Brush() = savedBrush;
+        throw;
+    }
+    Surface->Font() = saved;
+    Surface->Pen() = savedPen;
+    Surface->Brush() = savedBrush;
+    FireEvent(OnNewLine);
+    CurrentY += height;
+    CurrentX = MarginLeftPx;
+    ++FLineNumber;
+}

@@ -21,6 +21,7 @@
 #include "support/testsupport.h"
 #include "report/qvreport.h"
 #include "report/qvrptp_preview.h"
+#include "report/specimen.h"
 #include "util/inifile.h"
 
 #include <QCheckBox>
@@ -31,8 +32,10 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -919,4 +922,267 @@ TEST_F(PrintJob, CancelledPdfDialogReturnsQuietlyToThePreview)
     EXPECT_TRUE(previewOpenAfter);
     EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join(" | ").toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+}
+
+// ---- specimen sheets, coverage and facts ------------------------------------------------
+
+namespace {
+
+// The fonts a PDF embeds, by their names without the subset tag.
+QStringList EmbeddedFonts(const QString &pdf)
+{
+    QStringList names;
+    const QStringList lines = run("pdffonts", {pdf}).split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString name = lines[i].section(' ', 0, 0, QString::SectionSkipEmpty);
+        if (!name.isEmpty())
+            names << name.section('+', -1);
+    }
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// Each sheet of a Latin and of an Armenian font, printed from the preview to
+// the PDF printer and read back: its texts, and no font but the sample's and
+// the labels' in the file.
+TEST_F(PrintJob, EverySheetPrintsToThePdfPrinter)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdffonts").isEmpty())
+        GTEST_SKIP() << "poppler-utils (pdftotext, pdffonts) are not installed";
+    const struct
+    {
+        const char *file;
+        const char *postScript;
+        QString sample;
+        QStringList blocks;
+        const char *licenceStart;
+    } fonts[] = {
+        {"DejaVuSans.ttf", "DejaVuSans", QStringLiteral("Sphinx of black quartz"),
+         {"Basic Latin", "Latin Extended-A", "Cyrillic", "Greek and Coptic"}, "Licence: Fonts are (c) Bitstream"},
+        {"NotoSansArmenian-Regular.ttf", "NotoSansArmenian-Regular",
+         QStringLiteral("\u0532\u0561\u0580\u0565\u0582 \u0561\u0577\u056d\u0561\u0580\u0570"), {"Armenian"},
+         "Licence: This Font Software is licensed under the SIL Open Font License"},
+    };
+    TPrinter::instance().UseSystemPrinters();
+    const int pdf = int(TPrinter::instance().Printers().indexOf(TPrinter::PdfPrinterName()));
+    ASSERT_GE(pdf, 0);
+    auto &w = open();
+    w.Report()->SetPrinterIndex(pdf);
+    browse(fontDir);
+    for (const auto &font : fonts) {
+        SCOPED_TRACE(font.file);
+        const QString copy = QStringLiteral("%1.ttf").arg(font.postScript);
+        if (copySystemFont(QString::fromLatin1(font.file), copy).isEmpty()) {
+            ADD_FAILURE() << font.file << " is not installed (scripts/setup-deps installs it)";
+            continue;
+        }
+        browse(fontDir);
+        clickFile(copy);
+        w.Memo1->setPlainText(font.sample + QStringLiteral("\nsecond line"));
+        for (const TSheetKind kind : {skWaterfall, skCharacterSet, skFontFacts}) {
+            SCOPED_TRACE(SheetKindCaption(kind).toStdString());
+            const QString out = sandbox.file(QStringLiteral("%1-%2.pdf").arg(font.postScript).arg(int(kind)));
+            TPrinter::instance().SetPdfOutputFile(out);
+            w.SetSheetKind(kind);
+            int pages = 0;
+            printThroughPreview(w, [&](TFormPreview &p) {
+                pages = p.PreviewReport()->RecordedPageCount();
+                p.QvBtnPrintAllClick();
+            });
+            TPrinter::instance().SetPdfOutputFile(QString());
+            ASSERT_TRUE(QFileInfo::exists(out));
+            const QString text = run("pdftotext", {"-layout", out, "-"});
+            EXPECT_EQ(text.count(QChar('\f')), pages);
+            QStringList lines;
+            for (const QString &l : text.split('\n'))
+                lines << l.simplified();
+            switch (kind) {
+            case skWaterfall:
+                for (const int size : WaterfallSizes) {
+                    const QString label = QStringLiteral("%1 pt").arg(size);
+                    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(),
+                                            [&](const QString &l) { return l.startsWith(label); }))
+                        << size;
+                }
+                EXPECT_TRUE(text.contains(font.sample)) << text.toStdString();
+                break;
+            case skCharacterSet:
+                EXPECT_TRUE(text.contains("Codes 32 to 255 (Windows-1252)"));
+                EXPECT_TRUE(lines.contains("32 33 34 35 36 37 38 39") || text.contains(QRegularExpression("32\\s+!?\\s*33")))
+                    << text.left(2000).toStdString();
+                EXPECT_TRUE(text.contains(QRegularExpression("\\b248\\b.*\\b255\\b")));
+                for (const QString &block : font.blocks)
+                    EXPECT_TRUE(text.contains(block + QStringLiteral("  U+")) || text.contains(QRegularExpression(QRegularExpression::escape(block) + "\\s+U\\+")))
+                        << block.toStdString();
+                break;
+            default:
+                EXPECT_TRUE(text.contains(QRegularExpression("Version: Version \\d"))) << text.toStdString();
+                EXPECT_TRUE(lines.join(' ').contains(QString::fromLatin1(font.licenceStart))) << text.toStdString();
+                EXPECT_TRUE(text.contains("Embedding rights: installable"));
+                break;
+            }
+            // Only the sample's font and the labels' (DejaVu Sans, plain and bold).
+            const QStringList embedded = EmbeddedFonts(out);
+            EXPECT_TRUE(embedded.contains(kind == skFontFacts ? QStringLiteral("DejaVuSans")
+                                                              : QString::fromLatin1(font.postScript)))
+                << embedded.join(' ').toStdString();
+            for (const QString &name : embedded)
+                EXPECT_TRUE(name == font.postScript || name == "DejaVuSans" || name == "DejaVuSans-Bold")
+                    << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('\n').toStdString();
+}
+
+// The sheet is chosen from the print button's menu, which prints it at once;
+// "All of these" puts each sheet on pages of its own, the plain sheet first.
+TEST_F(PrintJob, SheetMenuChoosesAndIsRemembered)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    EXPECT_EQ(w.SheetKind(), int(skSampleText));
+    ASSERT_NE(w.SpeedButtonDrucken->menu(), nullptr);
+    const QList<QAction *> actions = w.SpeedButtonDrucken->menu()->actions();
+    QStringList captions;
+    for (QAction *a : actions)
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Sample text", "Waterfall", "Character set", "Font facts", "All of these"}));
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+
+    QStringList firstTexts;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        seen = true;
+        const TQvReport *r = FormPreview->PreviewReport();
+        for (int n = 1; n <= r->RecordedPageCount(); ++n) {
+            const QStringList texts = r->RecordedPage(n)->Texts();
+            if (!texts.isEmpty())
+                firstTexts << texts.front();
+        }
+        FormPreview->QvBtnExitClick();
+    });
+    actions.at(int(skAllSheets))->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(w.SheetKind(), int(skAllSheets));
+    ASSERT_FALSE(firstTexts.isEmpty());
+    EXPECT_EQ(firstTexts.front(), "Test print TrueType Font \"DejaVu Sans\"");
+    const auto pageStarting = [&](const QString &heading) { return firstTexts.indexOf(heading); };
+    const auto waterfall = pageStarting("Waterfall: DejaVu Sans");
+    const auto charset = pageStarting("Character set: DejaVu Sans");
+    const auto facts = pageStarting("Font facts: DejaVu Sans");
+    EXPECT_GT(waterfall, 0);
+    EXPECT_GT(charset, waterfall);
+    EXPECT_GT(facts, charset);
+
+    // The button prints the chosen sheet again; the choice outlives the run.
+    QString heading;
+    QTimer::singleShot(0, [&] {
+        heading = FormPreview->PreviewReport()->RecordedPage(1)->Texts().value(0);
+        FormPreview->QvBtnExitClick();
+    });
+    actions.at(int(skWaterfall))->trigger();
+    EXPECT_EQ(heading, "Waterfall: DejaVu Sans");
+    closeAndDestroy();
+    TIniFile ini(TFormZelvar::SettingsFileName());
+    EXPECT_EQ(ini.ReadString("sheets", "sheet", QString()), "waterfall");
+    auto &again = open();
+    EXPECT_EQ(again.SheetKind(), int(skWaterfall));
+    EXPECT_TRUE(again.SpeedButtonDrucken->menu()->actions().at(int(skWaterfall))->isChecked());
+}
+
+// A user who never opens the menu keeps a settings file without the section.
+TEST_F(MainWindow, SheetChoiceLeavesTheSettingsAloneUntilUsed)
+{
+    open();
+    closeAndDestroy();
+    QFile file(TFormZelvar::SettingsFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("[sheets]"));
+}
+
+TEST_F(MainWindow, CoverageVerdictListsTheMissingCharacters)
+{
+    if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto &w = open();
+    EXPECT_TRUE(w.LabelCoverage->text().isEmpty()); // no font yet
+    browse(fontDir);
+    clickFile(QStringLiteral("dv.ttf"));
+    w.Memo1->setPlainText(QStringLiteral("abba \u4E00\n\uAC00a"));
+    EXPECT_EQ(w.LabelCoverage->text(), "sample: 3 of 5 characters   Western: 218 of 218");
+    EXPECT_TRUE(w.LabelCoverage->toolTip().contains(QStringLiteral("\u4E00 (U+4E00), \uAC00 (U+AC00)")))
+        << w.LabelCoverage->toolTip().toStdString();
+    w.Memo1->setPlainText(QStringLiteral("ab"));
+    EXPECT_EQ(w.LabelCoverage->text(), "sample: 2 of 2 characters   Western: 218 of 218");
+    EXPECT_FALSE(w.LabelCoverage->toolTip().contains("U+"));
+    {
+        QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), w.LabelFontName->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(w.LabelFontName, &help);
+        EXPECT_TRUE(w.LabelFontName->toolTip().contains(QStringLiteral("\nFile: %1\n").arg(QDir(fontDir).filePath("dv.ttf"))))
+            << w.LabelFontName->toolTip().toStdString();
+    }
+    // The directory stays the status bar's message.
+    EXPECT_EQ(w.StatusBar1->currentMessage(), w.DirectoryListBox1->Directory());
+
+    // An installed family: its file is found through fontconfig.
+    w.CheckBoxSelect->click();
+    EXPECT_TRUE(w.LabelCoverage->text().isEmpty());
+    const auto items = w.ListBoxInstalledFonts->findItems("DejaVu Sans", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    w.ListBoxInstalledFonts->setCurrentItem(items.front());
+    EXPECT_EQ(w.LabelCoverage->text(), "sample: 2 of 2 characters   Western: 218 of 218");
+    // The family label's tooltip gives the facts, read when it is asked for.
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), w.LabelFontName->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(w.LabelFontName, &help);
+    const QString tip = w.LabelFontName->toolTip();
+    EXPECT_TRUE(tip.contains("\nVersion: Version ")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QRegularExpression("\nFile: /.*/DejaVuSans.ttf\n"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("\nEmbedding rights: installable\n"));
+    w.CheckBoxSelect->click(); // no font: no facts
+    QApplication::sendEvent(w.LabelFontName, &help);
+    EXPECT_TRUE(w.LabelFontName->toolTip().isEmpty());
+}
+
+TEST_F(MainWindow, CharacterDisplayMarksACharacterTheFontLacks)
+{
+    // DejaVu Sans without "A" in its character map.
+    const QString path = EditFontWithFontTools(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/noa.ttf"),
+                                               QStringLiteral("for t in font['cmap'].tables:\n"
+                                                              "    t.cmap.pop(0x41, None)\n"
+                                                              "font['name'].setName('Zelvar No A', 1, 3, 1, 0x409)\n"
+                                                              "font['name'].setName('Zelvar No A', 4, 3, 1, 0x409)\n"
+                                                              "font['name'].setName('ZelvarNoA', 6, 3, 1, 0x409)\n"
+                                                              "font['name'].removeNames(nameID=16)"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "fontTools (python3-fonttools) is not installed";
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("noa.ttf"));
+    ASSERT_EQ(w.LabelFontName->text(), "Zelvar No A");
+    const struct
+    {
+        const char *typed;
+        bool marked;
+    } rows[] = {{"65", true}, {"66", false}, {"65", true}, {"32", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        w.QvNumEditASCII->setFocus();
+        w.QvNumEditASCII->selectAll();
+        QTest::keyClicks(w.QvNumEditASCII, QString::fromLatin1(row.typed));
+        QTest::keyClick(w.QvNumEditASCII, Qt::Key_Return);
+        EXPECT_EQ(w.LabelChar->text(), QString(QChar(QString::fromLatin1(row.typed).toInt())));
+        EXPECT_EQ(!w.LabelChar->isEnabled(), row.marked);
+        EXPECT_EQ(w.LabelCharNote->text(), row.marked ? "not in this font" : "");
+    }
+    // Arrows step onto the marked code too.
+    w.UpDown1->SetPosition(64);
+    w.UpDown1->ArrowClick(btNext);
+    EXPECT_EQ(w.LabelChar->text(), "A");
+    EXPECT_EQ(w.LabelCharNote->text(), "not in this font");
 }

@@ -2,7 +2,10 @@
 
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QtEndian>
 
 #include <algorithm>
@@ -117,6 +120,45 @@ QString CopyFontInto(const TestSandbox &sandbox, const QString &systemFileName, 
     if (bytes.isEmpty())
         return {};
     return sandbox.write(relPath, bytes);
+}
+
+QString PythonWithFontTools()
+{
+    static const QString found = [] {
+        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+            QProcess p;
+            p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import fontTools.ttLib")});
+            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+                return candidate;
+        }
+        return QString();
+    }();
+    return found;
+}
+
+QString EditFontWithFontTools(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,
+                              const QString &edit)
+{
+    const QString source = SystemFontFile(systemFileName);
+    const QString python = PythonWithFontTools();
+    if (source.isEmpty() || python.isEmpty())
+        return {};
+    const QString target = sandbox.file(relPath);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QString indented;
+    for (const QString &line : edit.split(QLatin1Char('\n')))
+        indented += QStringLiteral("    ") + line + QLatin1Char('\n');
+    const QString script = QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont, newTable\n"
+                                          "font = TTFont(sys.argv[1])\n"
+                                          "if True:\n")
+                           + indented + QStringLiteral("font.save(sys.argv[2])\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, source, target});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("fontTools edit failed: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return target;
 }
 
 QString CopyFontWithNames(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,

@@ -42,3 +42,14 @@ QString CopyFontWithNames(const TestSandbox &sandbox, const QString &systemFileN
 // renamed to family when one is given. Empty when the font is not there.
 QString CopyFontInto(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,
                      const QString &family = QString());
+
+// A python interpreter that has fontTools (Debian's python3-fonttools); empty
+// when there is none.
+QString PythonWithFontTools();
+
+// Makes sandbox file relPath from the installed font systemFileName with
+// fontTools: the python statements `edit` run with the font loaded as `font`
+// (a fontTools TTFont) before it is saved. Empty when the font or fontTools
+// is missing or the script fails.
+QString EditFontWithFontTools(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,
+                              const QString &edit);

@@ -4,10 +4,12 @@
 #include "platform/system/filenames.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <memory>
@@ -21,6 +23,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 #include <fontconfig/fcfreetype.h>
 
 namespace {
@@ -130,6 +136,59 @@ bool tablesInsideFile(const FontFile &file, int faceIndex)
             return false;
     }
     return true;
+}
+
+QString decodeUtf16BE(const FT_SfntName &n)
+{
+    QString out;
+    for (FT_UInt i = 0; i + 1 < n.string_len; i += 2)
+        out.append(QChar(char16_t((n.string[i] << 8) | n.string[i + 1])));
+    return out;
+}
+
+// A name-table entry, decoded; empty when its encoding is not one we read.
+QString decodeName(const FT_SfntName &n)
+{
+    if (n.platform_id == TT_PLATFORM_MICROSOFT
+        && (n.encoding_id == TT_MS_ID_UNICODE_CS || n.encoding_id == TT_MS_ID_SYMBOL_CS))
+        return decodeUtf16BE(n);
+    if (n.platform_id == TT_PLATFORM_APPLE_UNICODE)
+        return decodeUtf16BE(n);
+    if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN)
+        return QString::fromLatin1(reinterpret_cast<const char *>(n.string), qsizetype(n.string_len));
+    return {};
+}
+
+// Lower ranks win: English Windows names, other Windows names, Unicode, Mac Roman.
+int nameRank(const FT_SfntName &n)
+{
+    if (n.platform_id == TT_PLATFORM_MICROSOFT)
+        return (n.language_id & 0x3FF) == 0x09 ? (n.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 0 : 1) : 2;
+    if (n.platform_id == TT_PLATFORM_APPLE_UNICODE)
+        return 3;
+    return n.language_id == TT_MAC_LANGID_ENGLISH ? 4 : 5;
+}
+
+// The best-ranked non-empty entry of a name id; empty when there is none.
+QString sfntName(FT_Face face, FT_UShort id)
+{
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    QString best;
+    int bestRank = 100;
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName n;
+        if (FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id != id)
+            continue;
+        const int rank = nameRank(n);
+        if (rank >= bestRank)
+            continue;
+        const QString text = decodeName(n).trimmed();
+        if (!text.isEmpty()) {
+            best = text;
+            bestRank = rank;
+        }
+    }
+    return best;
 }
 
 QString patternString(FcPattern *p, const char *object)
@@ -246,4 +305,137 @@ QList<TFontFamilyReport> SystemFontFamilies()
         }
     }
     return out;
+}
+
+bool TFontFacts::Covers(char32_t code) const
+{
+    return std::binary_search(coverage.cbegin(), coverage.cend(), code);
+}
+
+TFontFacts ReadFontFacts(const QString &path, int faceIndex)
+{
+    TFontFacts facts;
+    facts.path = path;
+    facts.faceIndex = faceIndex;
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        facts.fileSize = info.size();
+        facts.modified = info.lastModified();
+    }
+    const FtLibraryPtr lib = openFreeType();
+    if (!lib)
+        return facts;
+    FontFile file(path);
+    const FtFacePtr face = file.openFace(lib.get(), faceIndex);
+    if (!face)
+        return facts;
+    FT_Face f = face.get();
+    facts.loaded = true;
+    // The family as fontconfig and so Qt name it; the name table's as a fallback.
+    facts.family = fontconfigFamilies(f, path).value(0);
+    if (facts.family.isEmpty())
+        facts.family = sfntName(f, TT_NAME_ID_TYPOGRAPHIC_FAMILY);
+    if (facts.family.isEmpty())
+        facts.family = sfntName(f, TT_NAME_ID_FONT_FAMILY);
+    facts.style = sfntName(f, TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY);
+    if (facts.style.isEmpty())
+        facts.style = sfntName(f, TT_NAME_ID_FONT_SUBFAMILY);
+    if (facts.style.isEmpty() && f->style_name)
+        facts.style = QString::fromUtf8(f->style_name);
+    facts.fullName = sfntName(f, TT_NAME_ID_FULL_NAME);
+    facts.version = sfntName(f, TT_NAME_ID_VERSION_STRING);
+    if (const char *ps = FT_Get_Postscript_Name(f))
+        facts.postScriptName = QString::fromLatin1(ps);
+    facts.designer = sfntName(f, TT_NAME_ID_DESIGNER);
+    facts.manufacturer = sfntName(f, TT_NAME_ID_MANUFACTURER);
+    facts.copyright = sfntName(f, TT_NAME_ID_COPYRIGHT);
+    facts.licence = sfntName(f, TT_NAME_ID_LICENSE);
+    facts.licenceUrl = sfntName(f, TT_NAME_ID_LICENSE_URL);
+    facts.vendorUrl = sfntName(f, TT_NAME_ID_VENDOR_URL);
+    facts.designerUrl = sfntName(f, TT_NAME_ID_DESIGNER_URL);
+    facts.trademark = sfntName(f, TT_NAME_ID_TRADEMARK);
+    facts.glyphCount = f->num_glyphs;
+    // FreeType's version 0xFFFF marks an OS/2 table it made up for a font
+    // without one. It also fills the fields of a table shorter than they
+    // are from what follows it in the file: such a table (shorter than the
+    // 78 bytes of version 0, or 86 with the code pages) tells nothing.
+    FT_ULong os2Length = 0; // bytes, as the table directory gives it
+    if (FT_Load_Sfnt_Table(f, TTAG_OS2, 0, nullptr, &os2Length) != 0)
+        os2Length = 0;
+    if (const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFFu && os2Length >= 78) {
+        facts.hasOs2 = true;
+        facts.fsType = os2->fsType;
+        facts.unicodeRange[0] = quint32(os2->ulUnicodeRange1);
+        facts.unicodeRange[1] = quint32(os2->ulUnicodeRange2);
+        facts.unicodeRange[2] = quint32(os2->ulUnicodeRange3);
+        facts.unicodeRange[3] = quint32(os2->ulUnicodeRange4);
+        if (os2->version >= 1 && os2Length >= 86) {
+            facts.hasCodePages = true;
+            facts.codePageRange[0] = quint32(os2->ulCodePageRange1);
+            facts.codePageRange[1] = quint32(os2->ulCodePageRange2);
+        }
+    }
+    // The characters the Unicode character map maps to a glyph of their own.
+    if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) == 0) {
+        FT_UInt glyph = 0;
+        for (FT_ULong code = FT_Get_First_Char(f, &glyph); glyph != 0; code = FT_Get_Next_Char(f, code, &glyph)) {
+            if (code <= 0x10FFFF && glyph < FT_UInt(f->num_glyphs))
+                facts.coverage.append(char32_t(code));
+        }
+        std::sort(facts.coverage.begin(), facts.coverage.end());
+        facts.coverage.erase(std::unique(facts.coverage.begin(), facts.coverage.end()), facts.coverage.end());
+    }
+    return facts;
+}
+
+QString InstalledFamilyFile(const QString &family, int *faceIndex)
+{
+    if (faceIndex)
+        *faceIndex = 0;
+    const FcConfigPtr config(FcConfigReference(nullptr));
+    if (!config || family.isEmpty())
+        return {};
+    struct PatternDeleter { void operator()(FcPattern *p) const { FcPatternDestroy(p); } };
+    struct ObjectSetDeleter { void operator()(FcObjectSet *s) const { FcObjectSetDestroy(s); } };
+    struct FontSetDeleter { void operator()(FcFontSet *s) const { FcFontSetDestroy(s); } };
+    std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+    if (!pattern)
+        return {};
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.toUtf8().constData()));
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
+        FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, static_cast<char *>(nullptr)));
+    // Only the family's own faces: a match would give another family's file
+    // for a name that is not installed.
+    std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(config.get(), pattern.get(), objects.get()));
+    if (!set || set->nfont == 0)
+        return {};
+    // The face nearest to regular: upright, normal weight and width.
+    const auto distance = [](FcPattern *p) {
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
+        FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(p, FC_WIDTH, 0, &width);
+        return std::abs(weight - FC_WEIGHT_REGULAR) + 1000 * std::abs(slant - FC_SLANT_ROMAN)
+               + std::abs(width - FC_WIDTH_NORMAL);
+    };
+    FcPattern *best = nullptr;
+    QString bestFile;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern *p = set->fonts[i];
+        const QString file = patternString(p, FC_FILE);
+        if (file.isEmpty())
+            continue;
+        // Ties go to the lower file name, so that the choice does not hang on the set's order.
+        if (!best || distance(p) < distance(best) || (distance(p) == distance(best) && file < bestFile)) {
+            best = p;
+            bestFile = file;
+        }
+    }
+    if (best && faceIndex) {
+        int index = 0;
+        FcPatternGetInteger(best, FC_INDEX, 0, &index);
+        *faceIndex = index & 0xFFFF; // the upper bits name a variable instance
+    }
+    return bestFile;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,3 +54,36 @@ struct TFontFamilyReport
 // of it. The type of a family ORs the types of its faces: 4 for TrueType
 // outlines, 1 for bitmap faces, 0 for other outlines (CFF, Type 1).
 QList<TFontFamilyReport> SystemFontFamilies();
+
+// Everything a font file tells about itself, read from its own tables through
+// FreeType (names, OS/2, the character map) and from the file system. A fact
+// the font lacks, or whose table is damaged, stays empty (texts) or unknown.
+struct TFontFacts
+{
+    bool loaded = false;          // FreeType opened the face at all
+    QString path;
+    qint64 fileSize = -1;         // bytes; -1 unknown
+    QDateTime modified;           // invalid when unknown
+    int faceIndex = 0;
+    // Name table entries (English Windows names first).
+    QString family, style, fullName, version, postScriptName, designer, manufacturer,
+        copyright, licence, licenceUrl, vendorUrl, designerUrl, trademark;
+    long glyphCount = -1;         // -1 unknown
+    bool hasOs2 = false;          // an OS/2 table FreeType could read
+    int fsType = -1;              // OS/2 embedding bits; -1 unknown
+    bool hasCodePages = false;    // OS/2 version 1 or later declares code pages
+    quint32 codePageRange[2] = {0, 0};
+    quint32 unicodeRange[4] = {0, 0, 0, 0};
+    // The Unicode code points the character map really maps to a glyph, sorted.
+    QList<char32_t> coverage;
+
+    bool Covers(char32_t code) const;
+};
+
+// The facts of one face of a font file. Never fails: a file FreeType cannot
+// open gives loaded == false with the file system's facts only.
+TFontFacts ReadFontFacts(const QString &path, int faceIndex = 0);
+
+// The file (and face) of an installed family's regular face, as fontconfig
+// matches it; an empty path when the family is not installed.
+QString InstalledFamilyFile(const QString &family, int *faceIndex = nullptr);

@@ -1,0 +1,437 @@
+// The specimen sheets: a waterfall of sizes, the character set by code and
+// by Unicode block, and the font's facts.
+#include "report/specimen.h"
+
+#include "report/fontranges.h"
+#include "report/qvreport.h"
+#include "report/unicodeblocks.h"
+
+#include "platform/printing/canvas.h"
+#include "platform/system/ansi.h"
+#include "platform/system/formatsettings.h"
+
+#include <QLocale>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The neutral family of the sheets' labels: always installed with the program.
+const QString kLabelFamily = QStringLiteral("DejaVu Sans");
+const QString kUnknown = QStringLiteral("unknown");
+
+// A character the sheets can show: no control character.
+bool Drawable(char32_t code)
+{
+    return QChar::category(code) != QChar::Other_Control;
+}
+
+QString CodePointText(char32_t code)
+{
+    return QStringLiteral("U+") + QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+TReportCell Cell(int x, int width, const QString &text, const TFont &font, TReportAlignment alignment = raLeft)
+{
+    TReportCell c;
+    c.X = x;
+    c.Width = width;
+    c.Text = text;
+    c.Font = font;
+    c.Alignment = alignment;
+    return c;
+}
+
+// A line of its own in the label font.
+void PrintHeading(TQvReport &r, const QString &text, int points)
+{
+    r.PrintCells({Cell(0, r.TextAreaWidth(), text, LabelFont(points, fsBold))});
+}
+
+// Empty space as high as a line of the label font of that size.
+void PrintGap(TQvReport &r, int points)
+{
+    TFont f = r.CurrentSurface()->Font();
+    f.Assign(LabelFont(points));
+    r.PrintCells({}, MeasureTextExtent(f, QStringLiteral("X")).height());
+}
+
+// Code pages of the OS/2 table by bit, and the single-byte ones whose
+// characters can be counted.
+struct CodePage
+{
+    int bit;
+    const char *name;
+    const char *codec; // decoder name; null when not counted
+};
+constexpr CodePage CodePages[] = {
+    {0, "1252 Latin 1", "windows-1252"}, {1, "1250 Latin 2: Eastern Europe", "windows-1250"},
+    {2, "1251 Cyrillic", "windows-1251"}, {3, "1253 Greek", "windows-1253"},
+    {4, "1254 Turkish", "windows-1254"}, {5, "1255 Hebrew", "windows-1255"},
+    {6, "1256 Arabic", "windows-1256"}, {7, "1257 Windows Baltic", "windows-1257"},
+    {8, "1258 Vietnamese", "windows-1258"}, {16, "874 Thai", "windows-874"},
+    {17, "932 JIS/Japan", nullptr}, {18, "936 Chinese: Simplified", nullptr},
+    {19, "949 Korean Wansung", nullptr}, {20, "950 Chinese: Traditional", nullptr},
+    {21, "1361 Korean Johab", nullptr}, {29, "Macintosh Character Set (US Roman)", nullptr},
+    {30, "OEM Character Set", nullptr}, {31, "Symbol Character Set", nullptr},
+    {48, "869 IBM Greek", nullptr}, {49, "866 MS-DOS Russian", nullptr},
+    {50, "865 MS-DOS Nordic", nullptr}, {51, "864 Arabic", nullptr},
+    {52, "863 MS-DOS Canadian French", nullptr}, {53, "862 Hebrew", nullptr},
+    {54, "861 MS-DOS Icelandic", nullptr}, {55, "860 MS-DOS Portuguese", nullptr},
+    {56, "857 IBM Turkish", nullptr}, {57, "855 IBM Cyrillic", nullptr},
+    {58, "852 Latin 2", nullptr}, {59, "775 MS-DOS Baltic", nullptr},
+    {60, "737 Greek; former 437 G", nullptr}, {61, "708 Arabic; ASMO 708", nullptr},
+    {62, "850 WE/Latin 1", nullptr}, {63, "437 US", nullptr}};
+
+// The characters of a single-byte code page from code 32 up, as a decoder knows them.
+QList<char32_t> CodePageCharacters(const char *codec)
+{
+    QStringDecoder decode(codec);
+    QList<char32_t> out;
+    if (!decode.isValid())
+        return out;
+    for (int code = 32; code < 256; ++code) {
+        const char byte = char(code);
+        const QString s = decode.decode(QByteArrayView(&byte, 1));
+        decode.resetState();
+        const QList<uint> u = s.toUcs4();
+        if (u.size() == 1 && u.front() != 0xFFFD && Drawable(char32_t(u.front())))
+            out.append(char32_t(u.front()));
+    }
+    return out;
+}
+
+QString JoinOrNone(const QStringList &items)
+{
+    return items.isEmpty() ? QStringLiteral("none") : items.join(QStringLiteral(", "));
+}
+
+QString OrUnknown(const QString &text)
+{
+    return text.trimmed().isEmpty() ? kUnknown : text;
+}
+
+} // namespace
+
+QString SheetKindCaption(TSheetKind kind)
+{
+    switch (kind) {
+    case skSampleText: return QStringLiteral("Sample text");
+    case skWaterfall: return QStringLiteral("Waterfall");
+    case skCharacterSet: return QStringLiteral("Character set");
+    case skFontFacts: return QStringLiteral("Font facts");
+    case skAllSheets: return QStringLiteral("All of these");
+    }
+    return {};
+}
+
+QString SheetKindKey(TSheetKind kind)
+{
+    switch (kind) {
+    case skSampleText: return QStringLiteral("sample");
+    case skWaterfall: return QStringLiteral("waterfall");
+    case skCharacterSet: return QStringLiteral("charset");
+    case skFontFacts: return QStringLiteral("facts");
+    case skAllSheets: return QStringLiteral("all");
+    }
+    return {};
+}
+
+TSheetKind SheetKindFromKey(const QString &key)
+{
+    for (int i = 0; i < SheetKindCount; ++i)
+        if (SheetKindKey(TSheetKind(i)).compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return TSheetKind(i);
+    return skSampleText;
+}
+
+TFont LabelFont(int points, TFontStyles style)
+{
+    TFont f;
+    f.SetName(kLabelFamily);
+    f.SetSize(points);
+    f.SetStyle(style);
+    f.SetFontMerging(false);
+    return f;
+}
+
+TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle)
+{
+    TFont f;
+    f.SetName(specimen.family.left(31)); // as the report font keeps a family name
+    f.SetSize(points);
+    f.SetStyle(withStyle ? specimen.style : 0);
+    f.SetFontMerging(false);
+    return f;
+}
+
+// ---- Waterfall ------------------------------------------------------------------------
+
+void PrintWaterfall(TQvReport &r, const TSpecimen &specimen)
+{
+    PrintHeading(r, QStringLiteral("Waterfall: %1").arg(specimen.family), 14);
+    PrintGap(r, 10);
+    // The sample's first line with any text on it; the family's name without one.
+    QString text = specimen.family;
+    for (const QString &line : specimen.lines)
+        if (!line.trimmed().isEmpty()) {
+            text = line;
+            break;
+        }
+    const int labelWidth = r.UnitsToPixelsX(r.MillimetresToUnits(14)); // printer pixels
+    const int gap = r.UnitsToPixelsX(r.MillimetresToUnits(3));
+    const int area = r.TextAreaWidth();
+    for (const int size : WaterfallSizes) {
+        r.PrintCells({Cell(0, labelWidth, QStringLiteral("%1 pt").arg(size), LabelFont(8), raRight),
+                      Cell(labelWidth + gap, std::max(1, area - labelWidth - gap), text,
+                           SpecimenFont(specimen, size))});
+    }
+}
+
+// ---- Character set --------------------------------------------------------------------
+
+void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
+{
+    const TFontFacts &facts = specimen.facts;
+    const int area = r.TextAreaWidth(); // printer pixels
+    const TFont codeFont = LabelFont(7);
+    const TFont glyphFont = SpecimenFont(specimen, 16, false);
+    PrintHeading(r, QStringLiteral("Character set: %1").arg(specimen.family), 14);
+    PrintGap(r, 10);
+    PrintHeading(r, QStringLiteral("Codes 32 to 255 (Windows-1252)"), 10);
+
+    // Eight codes a row, each as its number and its character.
+    {
+        constexpr int perRow = 8;
+        const int pairWidth = area / perRow;
+        const int codeWidth = pairWidth * 2 / 5;
+        for (int row = 32; row < 256; row += perRow) {
+            std::vector<TReportCell> cells;
+            cells.reserve(2 * perRow);
+            // Numbers first, then characters: each font is set once a row.
+            for (int i = 0; i < perRow; ++i) {
+                TReportCell c = Cell(i * pairWidth, codeWidth, QString::number(row + i), codeFont, raCentre);
+                c.Frame = true;
+                cells.push_back(c);
+            }
+            for (int i = 0; i < perRow; ++i) {
+                const int code = row + i;
+                const QString ch = code == 127 ? QString() : AnsiChar(code);
+                const bool has = !ch.isEmpty() && facts.Covers(ch.at(0).unicode());
+                TReportCell c = Cell(i * pairWidth + codeWidth, pairWidth - codeWidth, has ? ch : QString(),
+                                     glyphFont, raCentre);
+                c.Frame = true;
+                c.Shade = !has;
+                cells.push_back(c);
+            }
+            r.PrintCells(cells);
+        }
+    }
+
+    // Every block the font has a character of, sixteen codes a row as in the
+    // code charts; only rows with a character of the font are shown.
+    PrintGap(r, 10);
+    PrintHeading(r, QStringLiteral("Unicode blocks"), 10);
+    constexpr int perRow = 16;
+    const int labelWidth = r.UnitsToPixelsX(r.MillimetresToUnits(16));
+    const int cellWidth = std::max(1, (area - labelWidth) / perRow);
+    const QList<char32_t> &have = facts.coverage;
+    for (const TUnicodeBlock &block : UnicodeBlocks()) {
+        auto first = std::lower_bound(have.cbegin(), have.cend(), block.First);
+        const auto last = std::upper_bound(first, have.cend(), block.Last);
+        while (first != last && !Drawable(*first))
+            ++first;
+        const qsizetype count = std::count_if(first, last, Drawable);
+        if (count == 0)
+            continue;
+        PrintGap(r, 6);
+        PrintHeading(r, QStringLiteral("%1  %2 to %3  (%4 characters)")
+                            .arg(QString::fromLatin1(block.Name), CodePointText(block.First),
+                                 CodePointText(block.Last))
+                            .arg(count),
+                     9);
+        auto it = first;
+        while (it != last) {
+            const char32_t rowStart = *it - (*it % perRow);
+            std::vector<TReportCell> cells;
+            cells.reserve(perRow + 1);
+            cells.push_back(Cell(0, labelWidth, CodePointText(rowStart), codeFont));
+            for (int i = 0; i < perRow; ++i) {
+                const char32_t code = rowStart + char32_t(i);
+                const bool has = it != last && *it == code && Drawable(code) && code >= block.First
+                                 && code <= block.Last;
+                if (it != last && *it == code)
+                    ++it;
+                TReportCell c = Cell(labelWidth + i * cellWidth, cellWidth,
+                                     has ? QString::fromUcs4(&code, 1) : QString(), glyphFont, raCentre);
+                c.Frame = true;
+                c.Shade = !has;
+                cells.push_back(c);
+            }
+            r.PrintCells(cells);
+        }
+    }
+}
+
+// ---- Facts ---------------------------------------------------------------------------
+
+QString EmbeddingRightsText(int fsType)
+{
+    if (fsType < 0)
+        return kUnknown;
+    QString usage;
+    // Bits 0 to 3 give the usage: none set is installable; of several set,
+    // the least restrictive counts.
+    if ((fsType & 0x000F) == 0)
+        usage = QStringLiteral("installable");
+    else if (fsType & 0x0008)
+        usage = QStringLiteral("editable");
+    else if (fsType & 0x0004)
+        usage = QStringLiteral("preview and print");
+    else
+        usage = QStringLiteral("restricted");
+    QStringList extra;
+    if (fsType & 0x0100)
+        extra << QStringLiteral("no subsetting");
+    if (fsType & 0x0200)
+        extra << QStringLiteral("bitmap embedding only");
+    return extra.isEmpty() ? usage : usage + QStringLiteral(" (") + extra.join(QStringLiteral(", ")) + u')';
+}
+
+QList<TFactLine> FontFactLines(const TFontFacts &facts)
+{
+    QList<TFactLine> out;
+    const auto add = [&out](const char *label, const QString &value) {
+        out.append({QString::fromLatin1(label), OrUnknown(value)});
+    };
+    add("Family", facts.family);
+    add("Style", facts.style);
+    add("Full name", facts.fullName);
+    add("Version", facts.version);
+    add("PostScript name", facts.postScriptName);
+    add("Designer", facts.designer);
+    add("Maker", facts.manufacturer);
+    add("Copyright", facts.copyright);
+    add("Licence", facts.licence);
+    add("Licence URL", facts.licenceUrl);
+    add("Embedding rights", facts.hasOs2 ? EmbeddingRightsText(facts.fsType) : QString());
+    add("Glyphs", facts.loaded && facts.glyphCount >= 0 ? QString::number(facts.glyphCount) : QString());
+
+    // Code pages: what the OS/2 table declares, and what the character map has.
+    QString declared;
+    if (facts.hasCodePages) {
+        QStringList names;
+        for (const CodePage &cp : CodePages) {
+            const quint32 word = facts.codePageRange[cp.bit / 32];
+            if (word & (1u << (cp.bit % 32)))
+                names << QString::fromLatin1(cp.name);
+        }
+        declared = JoinOrNone(names);
+    }
+    add("Code pages declared", declared);
+    QStringList covered;
+    for (const CodePage &cp : CodePages) {
+        if (!cp.codec)
+            continue;
+        const QList<char32_t> chars = CodePageCharacters(cp.codec);
+        const auto n = std::count_if(chars.cbegin(), chars.cend(), [&](char32_t c) { return facts.Covers(c); });
+        if (n > 0)
+            covered << QStringLiteral("%1 (%2 of %3)").arg(QString::fromLatin1(cp.name)).arg(n).arg(chars.size());
+    }
+    add("Code pages covered", facts.loaded ? JoinOrNone(covered) : QString());
+
+    // Unicode ranges: by OS/2 bit, declared and really covered.
+    QStringList rangesDeclared, rangesCovered;
+    int lastBit = -1;
+    for (const TOs2RangePart &part : Os2UnicodeRangeParts()) {
+        if (part.Bit == lastBit)
+            continue; // a bit is named by its first part
+        lastBit = part.Bit;
+        if (facts.unicodeRange[part.Bit / 32] & (1u << (part.Bit % 32)))
+            rangesDeclared << QString::fromLatin1(part.Name);
+    }
+    QList<qsizetype> perBit(128, 0);
+    for (const TOs2RangePart &part : Os2UnicodeRangeParts()) {
+        const auto from = std::lower_bound(facts.coverage.cbegin(), facts.coverage.cend(), part.First);
+        const auto to = std::upper_bound(from, facts.coverage.cend(), part.Last);
+        perBit[part.Bit] += to - from;
+    }
+    lastBit = -1;
+    for (const TOs2RangePart &part : Os2UnicodeRangeParts()) {
+        if (part.Bit == lastBit)
+            continue;
+        lastBit = part.Bit;
+        if (perBit[part.Bit] > 0)
+            rangesCovered << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(part.Name)).arg(perBit[part.Bit]);
+    }
+    add("Unicode ranges declared", facts.hasOs2 ? JoinOrNone(rangesDeclared) : QString());
+    add("Unicode ranges covered", facts.loaded ? JoinOrNone(rangesCovered) : QString());
+
+    add("File", facts.path);
+    add("File size", facts.fileSize >= 0 ? QStringLiteral("%1 bytes").arg(facts.fileSize) : QString());
+    add("File date", facts.modified.isValid()
+                         ? FormatDateTime(FormatSettings().ShortDateFormat, facts.modified) + u' '
+                               + FormatDateTime(FormatSettings().ShortTimeFormat, facts.modified)
+                         : QString());
+    return out;
+}
+
+void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
+{
+    PrintHeading(r, QStringLiteral("Font facts: %1").arg(specimen.family), 14);
+    PrintGap(r, 10);
+    // Plain lines in the label font, wrapped at the margin like any report line.
+    const TFont saved = r.Font();
+    r.SetFont(LabelFont(9));
+    try {
+        for (const TFactLine &fact : FontFactLines(specimen.facts)) {
+            const QStringList lines = fact.value.split(QLatin1Char('\n'));
+            r.PrintLine(fact.label + QStringLiteral(": ") + lines.front().trimmed());
+            for (qsizetype i = 1; i < lines.size(); ++i)
+                r.PrintLine(lines.at(i).trimmed());
+        }
+    } catch (...) {
+        r.SetFont(saved);
+        throw;
+    }
+    r.SetFont(saved);
+}
+
+// ---- Coverage -----------------------------------------------------------------------
+
+TCoverageCount SampleCoverage(const TFontFacts &facts, const QString &text)
+{
+    TCoverageCount out;
+    QSet<char32_t> seen;
+    for (const uint u : text.toUcs4()) {
+        const char32_t c = char32_t(u);
+        if (!Drawable(c) || seen.contains(c))
+            continue;
+        seen.insert(c);
+        ++out.total;
+        if (facts.Covers(c))
+            ++out.have;
+        else
+            out.missing.append(c);
+    }
+    return out;
+}
+
+TCoverageCount WesternCoverage(const TFontFacts &facts)
+{
+    TCoverageCount out;
+    for (int code = 32; code < 256; ++code) {
+        const QString ch = code == 127 ? QString() : AnsiChar(code);
+        if (ch.isEmpty())
+            continue;
+        ++out.total;
+        if (facts.Covers(ch.at(0).unicode()))
+            ++out.have;
+        else
+            out.missing.append(ch.at(0).unicode());
+    }
+    return out;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/fonts/fontfacade.h"
+#include "platform/system/types.h"
+
+#include <QString>
+#include <QStringList>
+
+class TFont;
+class TQvReport;
+
+// The sheets besides the plain sample sheet: a waterfall of sizes, the
+// character set and the font's facts, laid out on a report.
+
+// Which sheet the print button makes.
+enum TSheetKind : int { skSampleText = 0, skWaterfall, skCharacterSet, skFontFacts, skAllSheets };
+constexpr int SheetKindCount = 5;
+// "Sample text", "Waterfall", "Character set", "Font facts", "All of these".
+QString SheetKindCaption(TSheetKind kind);
+// The word the settings file keeps for a kind, and back (unknown words give the sample sheet).
+QString SheetKindKey(TSheetKind kind);
+TSheetKind SheetKindFromKey(const QString &key);
+
+// The font and sample a sheet shows.
+struct TSpecimen
+{
+    QString family;                // the family the sheet's font names
+    TFontStyles style = 0;         // bold, italic, underline of the sample
+    QStringList lines;             // the sample lines
+    TFontFacts facts;              // read from the font's file
+};
+
+// The neutral font that labels the sheets, drawn alone, in points.
+TFont LabelFont(int points, TFontStyles style = 0);
+// The sheet's font: the specimen's family, style and size, drawn alone.
+TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle = true);
+
+// The point sizes of the waterfall.
+inline constexpr int WaterfallSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 24, 30, 36, 48, 60, 72};
+
+// Each sheet starts at the report's current position; the caller has begun the run.
+void PrintWaterfall(TQvReport &report, const TSpecimen &specimen);
+void PrintCharacterSet(TQvReport &report, const TSpecimen &specimen);
+void PrintFontFacts(TQvReport &report, const TSpecimen &specimen);
+
+// The facts as label and value, one pair a line ("unknown" for what the font
+// does not tell); shared by the facts sheet and the window's facts tooltip.
+struct TFactLine
+{
+    QString label, value;
+};
+QList<TFactLine> FontFactLines(const TFontFacts &facts);
+
+// The OS/2 embedding bits in words.
+QString EmbeddingRightsText(int fsType);
+
+// How many of the characters of text the font has, counted once each
+// (line breaks and other control characters aside), and those it lacks.
+struct TCoverageCount
+{
+    int have = 0;
+    int total = 0;
+    QList<char32_t> missing;
+};
+TCoverageCount SampleCoverage(const TFontFacts &facts, const QString &text);
+// Coverage of the Windows-1252 characters of codes 32 to 255 (the code
+// page's unassigned codes and DEL are no characters and are left out).
+TCoverageCount WesternCoverage(const TFontFacts &facts);
