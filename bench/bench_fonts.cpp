@@ -215,11 +215,11 @@ void BM_Memory(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FontSwitchDejaVu)->Name("font_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_FontSwitchDejaVuBound)->Name("font_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_FontSwitchLargest)->Name("font_switch/largest_ttf")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_FontSwitchLargestBound)->Name("font_switch/largest_ttf/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_QtFontSwap)->Name("info/qt_alone_font_swap_and_draw")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_InstalledFamilies)->Name("installed_families")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_InstalledFamiliesBound)->Name("installed_families/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_Memory)->Name("memory")->Iterations(1);
+BENCHMARK(BM_FontSwitchDejaVu)->Name("font_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_FontSwitchDejaVuBound)->Name("font_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_FontSwitchLargest)->Name("font_switch/largest_ttf")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_FontSwitchLargestBound)->Name("font_switch/largest_ttf/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_QtFontSwap)->Name("info/qt_alone_font_swap_and_draw")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_InstalledFamilies)->Name("installed_families")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_InstalledFamiliesBound)->Name("installed_families/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_Memory)->Name("memory")->Repetitions(BenchRuns)->Iterations(1);

@@ -6,6 +6,9 @@
 // Shared pieces of the benchmarks: the scratch directory, the fonts the
 // setup installs, font copies with a family of their own, and measurements.
 
+// How many times each benchmark runs; the table gives the median of the runs.
+constexpr int BenchRuns = 5;
+
 // The run's scratch directory (removed at exit). The program's executable
 // directory, XDG_DATA_HOME and XDG_CONFIG_HOME point below it.
 QString ScratchRoot();
