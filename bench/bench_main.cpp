@@ -39,7 +39,8 @@ struct Row
 const Row kRows[] = {
     {"font_switch/dejavu_sans", "font switch, DejaVu Sans", "ms", 2.0},
     {"font_switch/largest_ttf", "font switch, largest .ttf", "ms", 2.0},
-    {"installed_families", "installed families", "ms", 1.2},
+    {"installed_families", "installed families, this machine's", "ms", 1.2},
+    {"installed_families_2000", "installed families, 2,000 generated", "ms", 1.2},
     {"startup", "start-up under Xvfb", "ms", 1.5},
     {"directory_5000", "directory of 5,000 font files", "ms", 3.0},
     {"report_layout", "report layout, 1,000 pages", "ms", 0.5},

@@ -24,6 +24,11 @@ QString LargestSetupFont();
 // with a tag of four characters made from n instead, so that each n gives a
 // family that is not installed. Empty when the file is no sfnt font.
 QByteArray RenamedFont(const QString &path, int n);
+// A small font made at bench time: DejaVu Sans cut down to the printable
+// ASCII characters by fontTools' subsetter, in the scratch directory. Empty,
+// with the reason in error, when that cannot be done.
+QString SmallSetupFont(QString *error = nullptr);
+
 // Writes bytes to path; false on failure.
 bool WriteFile(const QString &path, const QByteArray &bytes);
 

@@ -16,6 +16,7 @@
 #include "platform/printing/printer.h"
 #include "platform/widgets/resourceimages.h"
 #include "platform/widgets/screen.h"
+#include "platform/widgets/sortedlist.h"
 #include "platform/system/shell.h"
 #include "platform/widgets/spinedit.h"
 #include "platform/system/strings.h"
@@ -153,7 +154,6 @@ void TFormZelvar::createControls()
     ListBoxInstalledFonts = new QListWidget(Panel2);
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));
     ListBoxInstalledFonts->setGeometry(165, 35, 146, 106);
-    ListBoxInstalledFonts->setSortingEnabled(true);
 
     Label1 = label(Panel2, 325, 40, "Label1");
     LabelFontName = label(Panel2, 325, 60, "LabelFontName");
@@ -326,7 +326,7 @@ void TFormZelvar::FormCreate()
                            CheckBoxSelect->height());
     ReadSettings();
     RestoreDirectory();
-    ListBoxInstalledFonts->addItems(FontLoader->InstalledFonts());
+    SetSortedItems(ListBoxInstalledFonts, FontLoader->InstalledFonts());
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
@@ -473,10 +473,19 @@ void TFormZelvar::FileListBox1Click()
         return;
     lastFileIndex_ = index;
     Screen().SetCursor(crHourGlass);
-    FontLoader->RemoveAllFonts();
+    bool loaded = false;
+    if (index < 0) {
+        FontLoader->RemoveAllFonts();
+    } else {
+        // The file shown so far is let go of once the new font has been
+        // painted: letting go makes Qt read the whole font set again.
+        const TDeferFontRelease deferRelease;
+        FontLoader->RemoveAllFonts();
+        loaded = FontLoader->LoadFont(FileListBox1->FileName());
+    }
     if (index < 0) {
         ResetFontDisplay();
-    } else if (FontLoader->LoadFont(FileListBox1->FileName())) {
+    } else if (loaded) {
         const QString name = FontLoader->FontNames().value(0);
         setAutoSizeCaption(LabelFontName, name);
         if (FontLoader->FontFlags().value(0).contains(QLatin1Char('I'))) {
@@ -493,6 +502,8 @@ void TFormZelvar::FileListBox1Click()
         // A choice made before the printer list came waits for it.
         SpeedButtonDrucken->setEnabled(Report() != nullptr);
     } else {
+        // Nothing is shown: nothing stays registered.
+        ReleaseRetiredFontResources();
         Screen().SetCursor(crDefault);
         ShowErrorBox(LoadStr(2003));
         ResetFontDisplay();
@@ -702,7 +713,7 @@ void TFormZelvar::SpeedButtonInstallClick()
     }
     const QString family = LabelFontName->text();
     FontLoader->InstalledFonts().append(family);
-    ListBoxInstalledFonts->addItem(family);
+    AddSortedItem(ListBoxInstalledFonts, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     BroadcastFontChange();
     ShowInfoBox(FmtLoadStr(2018, {family}));

@@ -122,7 +122,7 @@ bool TFontLoader::LoadFont(const QString &fileName)
     }
 
     const QString name = ExtractFontName(fotName);
-    if (IndexOfText(installedFonts_, name) >= 0) {
+    if (isInstalled(name)) {
         flags += QLatin1Char('I');
         ttfFileNames_.append(fileName);
         fontNames_.append(name);
@@ -137,6 +137,18 @@ bool TFontLoader::LoadFont(const QString &fileName)
     fontFlags_.append(flags);
     BroadcastFontChange();
     return true;
+}
+
+bool TFontLoader::isInstalled(const QString &name)
+{
+    // A copy shares the list's data until the list changes (copy on write).
+    if (!keyedInstalled_.isSharedWith(installedFonts_)) {
+        keyedInstalled_ = installedFonts_;
+        installedKeys_.clear();
+        installedKeys_.reserve(size_t(keyedInstalled_.size()));
+        installedKeys_.insert(keyedInstalled_.cbegin(), keyedInstalled_.cend());
+    }
+    return installedKeys_.count(name) > 0;
 }
 
 QString TFontLoader::ExtractFontName(const QString &fotFileName)
@@ -188,17 +200,26 @@ void TFontLoader::RemoveAllFonts()
     fontNames_.clear();
     ttfFileNames_.clear();
     fontFlags_.clear();
+    // Files retired by earlier switches go too, unless this removal is
+    // itself part of a switch.
+    if (!FontReleaseDeferred())
+        ReleaseRetiredFontResources();
 }
 
 QStringList &TFontLoader::GetInstalledFontFamilies(QStringList &list, TFontKinds kinds)
 {
     list.clear();
-    EnumFontFamilies([&list, kinds](const QString &faceName, int fontType) {
+    // The names listed so far: a set look-up, letter case aside, instead of a
+    // search through the list, which made long lists cost the square of
+    // their length.
+    FoldedTextSet listed;
+    listed.reserve(256);
+    EnumFontFamilies([&list, &listed, kinds](const QString &faceName, int fontType) {
         if (kinds & FontKindBit(FontKindOfType(fontType))) {
             const qsizetype nul = faceName.indexOf(QChar(0));
             const QString name = nul < 0 ? faceName : faceName.left(nul);
             // An empty name never counts as installed.
-            if (!name.isEmpty() && IndexOfText(list, name) < 0)
+            if (!name.isEmpty() && listed.insert(name).second)
                 list.append(name);
         }
         return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/strings.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -51,7 +53,9 @@ public:
     // Undoes entry index; false for an index out of range (nothing changes)
     // or when the system refused to unregister the file (the entry goes anyway).
     bool RemoveFont(int index);
-    // Undoes every entry.
+    // Undoes every entry. Outside a TDeferFontRelease nothing the program
+    // registered stays with the font system afterwards, files retired by
+    // earlier deferred removals included.
     void RemoveAllFonts();
 
     // Replaces the contents of list by the installed families of the given
@@ -59,11 +63,17 @@ public:
     static QStringList &GetInstalledFontFamilies(QStringList &list, TFontKinds kinds);
 
 private:
+    // Whether InstalledFonts holds name, letter case aside: a look-up in
+    // folded names, made again whenever the list has changed.
+    bool isInstalled(const QString &name);
+
     QStringList ttfFileNames_;
     QStringList fontNames_;
     QStringList fontFlags_;
     QStringList installedFonts_;
     QString tempFotPath_;
+    QStringList keyedInstalled_; // the list installedKeys_ was made from
+    FoldedTextSet installedKeys_;
 };
 
 // Searches pattern in buffer[0..highIndex]. On success position is the first

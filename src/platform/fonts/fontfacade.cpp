@@ -183,14 +183,6 @@ QString familyName(FT_Face face)
     return face->family_name ? QString::fromUtf8(face->family_name) : QString();
 }
 
-QString patternString(FcPattern *p, const char *object)
-{
-    FcChar8 *value = nullptr;
-    if (FcPatternGetString(p, object, 0, &value) != FcResultMatch || !value)
-        return {};
-    return QString::fromUtf8(reinterpret_cast<const char *>(value));
-}
-
 bool patternBool(FcPattern *p, const char *object, bool fallback)
 {
     FcBool value = FcFalse;
@@ -204,7 +196,9 @@ int faceFontType(FcPattern *p)
     const bool scalable = patternBool(p, FC_SCALABLE, patternBool(p, FC_OUTLINE, false));
     if (!scalable)
         return FontTypeRaster;
-    if (patternBool(p, FC_OUTLINE, true) && patternString(p, FC_FONTFORMAT) == QLatin1String("TrueType"))
+    FcChar8 *format = nullptr;
+    if (patternBool(p, FC_OUTLINE, true) && FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch
+        && format && qstrcmp(reinterpret_cast<const char *>(format), "TrueType") == 0)
         return FontTypeTrueType;
     return 0;
 }
@@ -239,17 +233,21 @@ QList<TFontFamilyReport> SystemFontFamilies()
     FcFontSet *set = FcConfigGetFonts(config.get(), FcSetSystem);
     if (!set)
         return out;
-    QHash<QString, qsizetype> index;
+    // Faces are told apart by their family's bytes, which stay in the font
+    // set while the reference is held: a family is decoded once, not per face.
+    QHash<QByteArrayView, qsizetype> index;
+    index.reserve(set->nfont);
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern *p = set->fonts[i];
-        const QString family = patternString(p, FC_FAMILY);
-        if (family.isEmpty())
+        FcChar8 *family = nullptr;
+        if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family)
             continue;
+        const QByteArrayView key(reinterpret_cast<const char *>(family));
         const int type = faceFontType(p);
-        const auto it = index.constFind(family);
+        const auto it = index.constFind(key);
         if (it == index.constEnd()) {
-            index.insert(family, out.size());
-            out.append({family, type});
+            index.insert(key, out.size());
+            out.append({QString::fromUtf8(key), type});
         } else {
             out[*it].fontType |= type;
         }
