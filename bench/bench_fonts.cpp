@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+#include "platform/widgets/spinedit.h"
 
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
@@ -361,6 +364,50 @@ void BM_Memory(benchmark::State &state)
     QDir(dir).removeRecursively();
 }
 
+// Repaints the sample 500 times in a font with Graphite tables, laying the
+// text out anew each time (the size steps between 12 and 13 points, as when
+// the user sets it). value: resident memory after the 500th repaint; bound:
+// resident memory after the 5th.
+void BM_MemoryGraphite(benchmark::State &state)
+{
+    // Not among the setup fonts of the other figures, whose largest file
+    // would change with it.
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf");
+    if (!QFileInfo(font).isFile()) {
+        state.SkipWithError("CharisSIL-Regular.ttf not installed (fonts-sil-charis)");
+        return;
+    }
+    const QString dir = ScratchPath(QStringLiteral("graphite/"));
+    WriteFile(dir + QStringLiteral("charis.ttf"), RenamedFont(font, 3000));
+    auto form = std::make_unique<TFormZelvar>();
+    form->show();
+    while (!form->PrintingSetUp())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form->DirectoryListBox1->SetDirectory(dir);
+    form->FileListBox1->SetItemIndex(0);
+    form->FileListBox1Click();
+    if (form->LabelFontName->text().isEmpty()) {
+        state.SkipWithError("the Graphite font was not loaded");
+        return;
+    }
+    QWidget *sample = form->Memo1->viewport();
+    QImage image(sample->size(), QImage::Format_ARGB32_Premultiplied);
+    long afterFive = 0, afterAll = 0;
+    for (auto _ : state) {
+        for (int i = 1; i <= 500; ++i) {
+            form->SpinEditFontSize->SetValue(12 + i % 2);
+            sample->render(&image);
+            if (i == 5)
+                afterFive = ResidentKiB();
+        }
+        afterAll = ResidentKiB();
+    }
+    state.counters["value"] = double(afterAll);
+    state.counters["bound"] = double(afterFive);
+    form.reset();
+    QDir(dir).removeRecursively();
+}
+
 } // namespace
 
 BENCHMARK(BM_FontSwitchDejaVu)->Name("font_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
@@ -375,3 +422,4 @@ BENCHMARK(BM_InstalledFamiliesBound)->Name("installed_families/bound")->Unit(ben
 BENCHMARK(BM_InstalledFamilies2000)->Name("installed_families_2000")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
 BENCHMARK(BM_InstalledFamilies2000Bound)->Name("installed_families_2000/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
 BENCHMARK(BM_Memory)->Name("memory")->Repetitions(BenchRuns)->Iterations(1);
+BENCHMARK(BM_MemoryGraphite)->Name("memory_graphite")->Repetitions(BenchRuns)->Iterations(1);

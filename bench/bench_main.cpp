@@ -48,6 +48,7 @@ const Row kRows[] = {
     {"settings", "settings, 10,000 lines", "ms", 20.0},
     {"install_copy", "install copy, 64 MiB", "ms", 1.5},
     {"memory", "memory after 1,000 fonts", "KiB", 1.1},
+    {"memory_graphite", "memory after 500 repaints, Graphite font", "KiB", 1.1},
 };
 
 // Keeps every run's result per benchmark, in the order the runs came, and
@@ -194,6 +195,8 @@ int main(int argc, char **argv)
     // The in-process figures draw off screen; start-up runs its programs on
     // the X display the script started.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does before its first text.
+    RestrictTextShapers();
     benchmark::Initialize(&argc, argv);
 
     // The program's directories point into the scratch directory, so that

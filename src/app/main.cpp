@@ -3,6 +3,7 @@
 
 int main(int argc, char **argv)
 {
+    RestrictTextShapers();
     TZelvarApplication app(argc, argv);
     return RunZelvar();
 }

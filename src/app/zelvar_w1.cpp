@@ -10,6 +10,7 @@
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/filectrls.h"
+#include "platform/widgets/listrows.h"
 #include "platform/system/formatsettings.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
@@ -154,6 +155,7 @@ void TFormZelvar::createControls()
     ListBoxInstalledFonts = new QListWidget(Panel2);
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));
     ListBoxInstalledFonts->setGeometry(165, 35, 146, 106);
+    SetListRowHeight(ListBoxInstalledFonts, 13);
 
     Label1 = label(Panel2, 325, 40, "Label1");
     LabelFontName = label(Panel2, 325, 60, "LabelFontName");
@@ -431,12 +433,14 @@ void TFormZelvar::ShowSource(bool fromFiles)
         ListBoxInstalledFonts->blockSignals(false);
         StatusBar1->clearMessage();
     }
+    // The display is reset: a click on the file shown last shows it again.
+    lastFileIndex_ = -1;
     ResetFontDisplay();
 }
 
 void TFormZelvar::ResetFontDisplay()
 {
-    SetSampleFamily(QStringLiteral("Arial"));
+    SetSampleFamily(QStringLiteral("Arial"), false);
     setAutoSizeCaption(LabelFontName, QString());
     setAutoSizeCaption(LabelFontInstalled, QString());
     SpeedButtonDrucken->setEnabled(false);
@@ -444,11 +448,22 @@ void TFormZelvar::ResetFontDisplay()
     SpeedButtonUninstall->setEnabled(false);
 }
 
-void TFormZelvar::SetSampleFamily(const QString &family)
+void TFormZelvar::SetSampleFamily(const QString &family, bool alone)
 {
     QFont f = Memo1->font();
     f.setFamily(ResolveFontFamily(family));
+    f.setStyleStrategy(QFont::PreferDefault);
+    if (alone)
+        UseFontAlone(f);
     Memo1->setFont(f);
+}
+
+void TFormZelvar::SetCharFamily(const QString &family)
+{
+    QFont f = LabelChar->font();
+    f.setFamily(ResolveFontFamily(family));
+    UseFontAlone(f);
+    LabelChar->setFont(f);
 }
 
 void TFormZelvar::CheckBoxSelectClick()
@@ -495,10 +510,8 @@ void TFormZelvar::FileListBox1Click()
             setAutoSizeCaption(LabelFontInstalled, QString());
             SpeedButtonInstall->setEnabled(true);
         }
-        SetSampleFamily(name);
-        QFont cf = LabelChar->font();
-        cf.setFamily(ResolveFontFamily(name));
-        LabelChar->setFont(cf);
+        SetSampleFamily(name, true);
+        SetCharFamily(name);
         // A choice made before the printer list came waits for it.
         SpeedButtonDrucken->setEnabled(Report() != nullptr);
     } else {
@@ -517,10 +530,8 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     if (!item || !item->isSelected())
         return;
     const QString family = item->text();
-    SetSampleFamily(family);
-    QFont cf = LabelChar->font();
-    cf.setFamily(ResolveFontFamily(family));
-    LabelChar->setFont(cf);
+    SetSampleFamily(family, true);
+    SetCharFamily(family);
     setAutoSizeCaption(LabelFontName, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     SpeedButtonDrucken->setEnabled(Report() != nullptr);
@@ -693,7 +704,9 @@ void TFormZelvar::WriteSettings()
 
 void TFormZelvar::SpeedButtonInstallClick()
 {
-    const QString source = FileListBox1->FileName();
+    // The file on screen: the one the loader loaded, whatever the list's
+    // cursor points at now.
+    const QString source = FontLoader->TTFFileNames().value(0);
     const QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
     if (!DirExists(fontsDir_)) {
         ShowErrorBox(LoadStr(2016));
@@ -711,7 +724,7 @@ void TFormZelvar::SpeedButtonInstallClick()
         ShowErrorBox(LoadStr(FileExists(target) ? 2015 : 2017));
         return;
     }
-    const QString family = LabelFontName->text();
+    const QString family = FontLoader->FontNames().value(0);
     FontLoader->InstalledFonts().append(family);
     AddSortedItem(ListBoxInstalledFonts, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
@@ -747,6 +760,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
     const QString family = LabelFontName->text().left(31);
     if (!family.isEmpty())
         font.SetName(family);
+    // The sheet shows the font alone, as the sample does.
+    font.SetFontMerging(false);
     const QFont sample = Memo1->font();
     font.SetStyle((sample.bold() ? fsBold : 0) | (sample.italic() ? fsItalic : 0)
                   | (sample.underline() ? fsUnderline : 0));

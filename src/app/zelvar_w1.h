@@ -128,7 +128,9 @@ private:
     void ReadSettings();
     void RestoreDirectory();
     void WriteSettings();
-    void SetSampleFamily(const QString &family);
+    // alone: the sample shows the font's own glyphs only.
+    void SetSampleFamily(const QString &family, bool alone);
+    void SetCharFamily(const QString &family);
     void SetSampleStyle(QToolButton *button, int style);
     QStringList SampleLines() const;
 

@@ -1,6 +1,7 @@
 #include "fontres/fontloader.h"
 
 #include "dialogs/qvdialog.h"
+#include "platform/system/ansi.h"
 #include "platform/system/fileread.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/paths.h"
@@ -51,8 +52,40 @@ QString resourceFileBeside(const QString &fileName)
     return {};
 }
 
+// Bytes of the Windows ANSI code page (Windows-1252), as other programs'
+// resource files hold names; its unassigned codes are dropped.
+QString fromAnsi(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes)
+        out += AnsiChar(quint8(c));
+    return out;
+}
+
+// A name cut as the loader cuts names read from a resource file: at most
+// MaxFontNameBytes bytes of UTF-8, never inside a character.
+QString cutLikeLoader(const QString &name)
+{
+    const QByteArray bytes = name.toUtf8();
+    if (bytes.size() <= MaxFontNameBytes)
+        return name;
+    qsizetype cut = MaxFontNameBytes;
+    while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(bytes.left(cut));
+}
+
+// A family name as the installed test compares it: as the loader shows and
+// cuts names, so that a long family name that the loader read cut short
+// still finds its installed family.
+QString installedKey(const QString &name)
+{
+    return cutLikeLoader(ShownFamilyName(name));
+}
+
 // A family name as stored in a resource file: UTF-8, or for files written
-// elsewhere the single-byte code page when the bytes are no UTF-8. When the
+// elsewhere the Windows ANSI code page when the bytes are no UTF-8. When the
 // length limit cut the name (cut), a character it cut in two is dropped.
 QString decodeFontName(const QByteArray &bytes, bool cut)
 {
@@ -71,7 +104,7 @@ QString decodeFontName(const QByteArray &bytes, bool cut)
                 return text;
         }
     }
-    return QString::fromLatin1(bytes);
+    return fromAnsi(bytes);
 }
 
 void removeFileQuietly(const QString &path)
@@ -121,8 +154,14 @@ bool TFontLoader::LoadFont(const QString &fileName)
         flags += QLatin1Char('F');
     }
 
+    // A resource file beside the font is taken to describe it as it is. For
+    // the one made here from the font, the family is installed when the
+    // system knows it under any name fontconfig gives the file.
     const QString name = ExtractFontName(fotName);
-    if (isInstalled(name)) {
+    QStringList names{name};
+    if (flags.contains(QLatin1Char('F')))
+        names += FontFileFamilies(fileName);
+    if (isInstalled(names)) {
         flags += QLatin1Char('I');
         ttfFileNames_.append(fileName);
         fontNames_.append(name);
@@ -139,16 +178,20 @@ bool TFontLoader::LoadFont(const QString &fileName)
     return true;
 }
 
-bool TFontLoader::isInstalled(const QString &name)
+bool TFontLoader::isInstalled(const QStringList &names)
 {
     // A copy shares the list's data until the list changes (copy on write).
     if (!keyedInstalled_.isSharedWith(installedFonts_)) {
         keyedInstalled_ = installedFonts_;
         installedKeys_.clear();
         installedKeys_.reserve(size_t(keyedInstalled_.size()));
-        installedKeys_.insert(keyedInstalled_.cbegin(), keyedInstalled_.cend());
+        for (const QString &family : keyedInstalled_)
+            installedKeys_.insert(installedKey(family));
     }
-    return installedKeys_.count(name) > 0;
+    for (const QString &name : names)
+        if (!name.isEmpty() && installedKeys_.count(installedKey(name)) > 0)
+            return true;
+    return false;
 }
 
 QString TFontLoader::ExtractFontName(const QString &fotFileName)
@@ -166,7 +209,8 @@ QString TFontLoader::ExtractFontName(const QString &fotFileName)
         while (end < data.size() && end - start < MaxFontNameBytes && data.at(end) != '\0')
             ++end;
         const bool cut = end == data.size() || data.at(end) != '\0';
-        return decodeFontName(data.mid(start, end - start), cut);
+        // Names are never shown with control characters in them.
+        return ShownFamilyName(decodeFontName(data.mid(start, end - start), cut));
     }
     ShowErrorBox(LoadStr(2000));
     return {};

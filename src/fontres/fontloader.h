@@ -63,9 +63,10 @@ public:
     static QStringList &GetInstalledFontFamilies(QStringList &list, TFontKinds kinds);
 
 private:
-    // Whether InstalledFonts holds name, letter case aside: a look-up in
-    // folded names, made again whenever the list has changed.
-    bool isInstalled(const QString &name);
+    // Whether InstalledFonts holds one of names, compared as the loader
+    // shows and cuts names, letter case aside: a look-up in a set of the
+    // installed names in that form, made again whenever the list has changed.
+    bool isInstalled(const QStringList &names);
 
     QStringList ttfFileNames_;
     QStringList fontNames_;

@@ -419,7 +419,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"utf8_name", "FONTRES:Caf\xC3\xA9 Sans" + bytes("\0", 1), QStringLiteral("Caf\u00E9 Sans"), true},
         ExtractCase{"utf8_cut_inside_character", "FONTRES:" + QByteArray(32, 'D') + "\xC3\xA9",
                     QString(32, QLatin1Char('D')), true},
-        ExtractCase{"single_byte_name", "FONTRES:Caf\xE9" + bytes("\0", 1), QStringLiteral("Caf\u00E9"), true}),
+        ExtractCase{"single_byte_name", "FONTRES:Caf\xE9" + bytes("\0", 1), QStringLiteral("Caf\u00E9"), true},
+        ExtractCase{"windows_1252_name", "FONTRES:Zel\x80 \x92s\x81" + bytes("\0", 1),
+                    QStringLiteral("Zel\u20AC \u2019s"), true},
+        ExtractCase{"control_characters", bytes("FONTRES:\x01Zel\x02var\tCtl\x1f\0", 22), QStringLiteral("Zel var Ctl"),
+                    true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct IOFailureCase

@@ -210,6 +210,64 @@ TEST(FontResources, FontFilesTellTheirFamily)
         GTEST_SKIP() << "neither DejaVu nor Liberation fonts are on this machine";
 }
 
+// The names fontconfig (and so Qt) gives a file, whatever its name table
+// holds; the resource file carries the first of them in a form fit to show.
+TEST_F(FontResourcesTest, FamilyNamesComeFromTheFontSystemsQueryOfTheFile)
+{
+    const struct
+    {
+        const char *name;
+        QList<TNameRecord> records;
+        QStringList families; // as the font system gives them
+        QString stored;       // in the resource file
+    } rows[] = {
+        {"no family name", {WindowsName(2, "Regular")}, {"nameless"}, "nameless"},
+        {"Mac Roman name", {MacRomanName(1, QByteArray("Caf\x8e Zelvar")), MacRomanName(2, "Regular")},
+         {QStringLiteral("Caf\u00e9 Zelvar")}, QStringLiteral("Caf\u00e9 Zelvar")},
+        {"control characters", {WindowsName(1, QStringLiteral("\tZel\u0001\u0002var  Ctl")), WindowsName(2, "Regular")},
+         {QStringLiteral("\tZel\u0001\u0002var  Ctl")}, "Zel var Ctl"},
+        {"only control characters", {WindowsName(1, QStringLiteral("\u0001\u0002")), WindowsName(2, "Regular")},
+         {QStringLiteral("\u0001\u0002")}, "nameless"},
+        {"WWS and typographic family",
+         {WindowsName(1, "Zelvar Fam"), WindowsName(2, "Regular"), WindowsName(16, "Zelvar Typo"),
+          WindowsName(21, "Zelvar Wws")},
+         {"Zelvar Wws", "Zelvar Typo", "Zelvar Fam"}, "Zelvar Wws"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString ttf = CopyFontWithNames(sandbox, InstalledFile, QStringLiteral("fonts/nameless.ttf"), row.records);
+        const TFontFileFacts facts = ReadFontFileFacts(ttf);
+        EXPECT_TRUE(facts.valid);
+        EXPECT_EQ(facts.families, row.families);
+        EXPECT_EQ(facts.family, row.families.value(0));
+        const QString fot = sandbox.file(QStringLiteral("Names.FOT"));
+        QFile::remove(fot);
+        ASSERT_NE(CreateScalableFontResource(0, fot, ttf), 0);
+        EXPECT_TRUE(readFile(fot).contains("FONTRES:" + row.stored.toUtf8() + '\0'));
+        QStringList shown;
+        for (const QString &f : row.families)
+            if (!ShownFamilyName(f).isEmpty())
+                shown << ShownFamilyName(f);
+        EXPECT_EQ(FontFileFamilies(ttf), shown);
+    }
+}
+
+TEST(FontResources, ShownFamilyNamesHoldNoControlCharacters)
+{
+    const struct { const char *name; QString family; QString shown; } rows[] = {
+        {"plain", "DejaVu Sans", "DejaVu Sans"},
+        {"control characters inside", QStringLiteral("Zel\u0001var\u001fX"), "Zel var X"},
+        {"tab and line feed", QStringLiteral("A\tB\nC"), "A B C"},
+        {"runs become one space", QStringLiteral("A \u0001 \u007f B"), "A B"},
+        {"at either end", QStringLiteral("\u0001\u0085A B\u0000"), "A B"},
+        {"only control characters", QStringLiteral("\u0001\u0002"), ""},
+        {"empty", "", ""},
+        {"letters of other scripts stay", QStringLiteral("Caf\u00e9 \u0391"), QStringLiteral("Caf\u00e9 \u0391")},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(ShownFamilyName(row.family), row.shown) << row.name;
+}
+
 TEST(FontResources, ResolveKeepsUnknownAndEmptyNames)
 {
     EXPECT_EQ(ResolveFontFamily(QString()), QString());

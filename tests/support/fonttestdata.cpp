@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 quint32 be32(const QByteArray &b, qsizetype at) { return qFromBigEndian<quint32>(b.constData() + at); }
@@ -23,39 +26,57 @@ quint32 tableChecksum(const QByteArray &table)
     return sum;
 }
 
-QByteArray nameTable(const QString &family)
+QByteArray nameTable(QList<TNameRecord> records)
 {
-    QString postscript;
-    for (QChar c : family)
-        if (c.unicode() > 32 && c.unicode() < 127 && c != QLatin1Char('[') && c != QLatin1Char(']'))
-            postscript.append(c);
-    const struct { quint16 id; QString text; } records[] = {
-        {1, family}, {2, QStringLiteral("Regular")}, {4, family + QStringLiteral(" Regular")},
-        {6, postscript.left(63)},
-    };
+    // The table lists its records sorted by platform, encoding, language and name id.
+    std::sort(records.begin(), records.end(), [](const TNameRecord &a, const TNameRecord &b) {
+        return std::tie(a.platform, a.encoding, a.language, a.nameId)
+               < std::tie(b.platform, b.encoding, b.language, b.nameId);
+    });
     QByteArray strings;
     QByteArray table;
     append16(table, 0);                          // format
-    append16(table, quint16(std::size(records)));
-    append16(table, quint16(6 + 12 * std::size(records)));
+    append16(table, quint16(records.size()));
+    append16(table, quint16(6 + 12 * records.size()));
     for (const auto &r : records) {
-        QByteArray utf16;
-        for (QChar c : r.text)
-            append16(utf16, c.unicode());
-        append16(table, 3);      // Windows
-        append16(table, 1);      // Unicode BMP
-        append16(table, 0x409);  // English (United States)
-        append16(table, r.id);
-        append16(table, quint16(utf16.size()));
+        append16(table, r.platform);
+        append16(table, r.encoding);
+        append16(table, r.language);
+        append16(table, r.nameId);
+        append16(table, quint16(r.bytes.size()));
         append16(table, quint16(strings.size()));
-        strings += utf16;
+        strings += r.bytes;
     }
     return table + strings;
 }
 
 } // namespace
 
+TNameRecord WindowsName(quint16 nameId, const QString &text)
+{
+    QByteArray utf16;
+    for (QChar c : text)
+        append16(utf16, c.unicode());
+    return {3, 1, 0x409, nameId, utf16};
+}
+
+TNameRecord MacRomanName(quint16 nameId, const QByteArray &bytes)
+{
+    return {1, 0, 0, nameId, bytes};
+}
+
 QByteArray WithFamilyName(const QByteArray &ttf, const QString &family)
+{
+    QString postscript;
+    for (QChar c : family)
+        if (c.unicode() > 32 && c.unicode() < 127 && c != QLatin1Char('[') && c != QLatin1Char(']'))
+            postscript.append(c);
+    return WithNameRecords(ttf, {WindowsName(1, family), WindowsName(2, QStringLiteral("Regular")),
+                                 WindowsName(4, family + QStringLiteral(" Regular")),
+                                 WindowsName(6, postscript.left(63))});
+}
+
+QByteArray WithNameRecords(const QByteArray &ttf, const QList<TNameRecord> &records)
 {
     if (ttf.size() < 12)
         return {};
@@ -65,7 +86,7 @@ QByteArray WithFamilyName(const QByteArray &ttf, const QString &family)
     QByteArray out = ttf;
     while (out.size() % 4)
         out.append('\0');
-    const QByteArray table = nameTable(family);
+    const QByteArray table = nameTable(records);
     for (quint16 i = 0; i < tables; ++i) {
         const qsizetype rec = 12 + 16 * qsizetype(i);
         if (ttf.mid(rec, 4) != "name")
@@ -96,4 +117,15 @@ QString CopyFontInto(const TestSandbox &sandbox, const QString &systemFileName, 
     if (bytes.isEmpty())
         return {};
     return sandbox.write(relPath, bytes);
+}
+
+QString CopyFontWithNames(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,
+                          const QList<TNameRecord> &records)
+{
+    const QString source = SystemFontFile(systemFileName);
+    QFile in(source);
+    if (source.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = WithNameRecords(in.readAll(), records);
+    return bytes.isEmpty() ? QString() : sandbox.write(relPath, bytes);
 }

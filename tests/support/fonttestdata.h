@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class TestSandbox;
@@ -12,6 +13,30 @@ class TestSandbox;
 // file. FreeType, fontconfig and Qt then know the copy by the new name, so
 // tests get a family that is surely not installed, of any length.
 QByteArray WithFamilyName(const QByteArray &ttf, const QString &family);
+
+// One record of a font's name table: its platform, encoding and language
+// ids, the name id and the string's bytes as the table holds them.
+struct TNameRecord
+{
+    quint16 platform;
+    quint16 encoding;
+    quint16 language;
+    quint16 nameId;
+    QByteArray bytes;
+};
+// A Windows Unicode (UTF-16) name in US English.
+TNameRecord WindowsName(quint16 nameId, const QString &text);
+// A Macintosh Roman name in English, bytes as given.
+TNameRecord MacRomanName(quint16 nameId, const QByteArray &bytes);
+
+// The bytes of the font with its name table replaced by exactly these
+// records. Empty when ttf is no sfnt file.
+QByteArray WithNameRecords(const QByteArray &ttf, const QList<TNameRecord> &records);
+
+// Copies the installed font file systemFileName to sandbox path relPath with
+// the name table replaced by records. Empty when the font is not there.
+QString CopyFontWithNames(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,
+                          const QList<TNameRecord> &records);
 
 // Copies the installed font file systemFileName to sandbox path relPath,
 // renamed to family when one is given. Empty when the font is not there.

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -20,8 +19,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
-#include FT_SFNT_NAMES_H
-#include FT_TRUETYPE_IDS_H
+#include <fontconfig/fcfreetype.h>
 
 namespace {
 
@@ -127,62 +125,6 @@ bool tablesInsideFile(const FontFile &file)
     return true;
 }
 
-QString decodeUtf16BE(const FT_SfntName &n)
-{
-    QString out;
-    for (FT_UInt i = 0; i + 1 < n.string_len; i += 2)
-        out.append(QChar(char16_t((n.string[i] << 8) | n.string[i + 1])));
-    return out;
-}
-
-// A name-table entry, decoded; empty when its encoding is not one we read.
-QString decodeName(const FT_SfntName &n)
-{
-    if (n.platform_id == TT_PLATFORM_MICROSOFT
-        && (n.encoding_id == TT_MS_ID_UNICODE_CS || n.encoding_id == TT_MS_ID_SYMBOL_CS))
-        return decodeUtf16BE(n);
-    if (n.platform_id == TT_PLATFORM_APPLE_UNICODE)
-        return decodeUtf16BE(n);
-    if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN)
-        return QString::fromLatin1(reinterpret_cast<const char *>(n.string), qsizetype(n.string_len));
-    return {};
-}
-
-// Lower ranks win: English Windows names, other Windows names, Unicode, Mac Roman.
-int nameRank(const FT_SfntName &n)
-{
-    if (n.platform_id == TT_PLATFORM_MICROSOFT)
-        return (n.language_id & 0x3FF) == 0x09 ? (n.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 0 : 1) : 2;
-    if (n.platform_id == TT_PLATFORM_APPLE_UNICODE)
-        return 3;
-    return n.language_id == TT_MAC_LANGID_ENGLISH ? 4 : 5;
-}
-
-QString familyName(FT_Face face)
-{
-    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-    for (FT_UShort id : {FT_UShort(TT_NAME_ID_TYPOGRAPHIC_FAMILY), FT_UShort(TT_NAME_ID_FONT_FAMILY)}) {
-        QString best;
-        int bestRank = 100;
-        for (FT_UInt i = 0; i < count; ++i) {
-            FT_SfntName n;
-            if (FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id != id)
-                continue;
-            const int rank = nameRank(n);
-            if (rank >= bestRank)
-                continue;
-            const QString text = decodeName(n).trimmed();
-            if (!text.isEmpty()) {
-                best = text;
-                bestRank = rank;
-            }
-        }
-        if (!best.isEmpty())
-            return best;
-    }
-    return face->family_name ? QString::fromUtf8(face->family_name) : QString();
-}
-
 bool patternBool(FcPattern *p, const char *object, bool fallback)
 {
     FcBool value = FcFalse;
@@ -203,6 +145,25 @@ int faceFontType(FcPattern *p)
     return 0;
 }
 
+// The family names fontconfig gives the face, in its order: the names Qt
+// registers the file under (the first is the family it reports). fontconfig
+// decodes every name encoding itself and, for a face without any family
+// name, names it after the file.
+QStringList fontconfigFamilies(FT_Face face, const QString &path)
+{
+    QStringList out;
+    const QByteArray file = QFile::encodeName(path);
+    FcPattern *p = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8 *>(file.constData()), 0, nullptr);
+    if (!p)
+        return out;
+    FcChar8 *value = nullptr;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+        if (value && *value)
+            out.append(QString::fromUtf8(reinterpret_cast<const char *>(value)));
+    FcPatternDestroy(p);
+    return out;
+}
+
 } // namespace
 
 TFontFileFacts ReadFontFileFacts(const QString &path)
@@ -219,7 +180,8 @@ TFontFileFacts ReadFontFileFacts(const QString &path)
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
         return facts;
     facts.valid = true;
-    facts.family = familyName(face.get());
+    facts.families = fontconfigFamilies(face.get(), path);
+    facts.family = facts.families.value(0);
     return facts;
 }
 

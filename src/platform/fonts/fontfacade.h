@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A narrow facade over FreeType and fontconfig: the only code that sees their
 // handles, each held by RAII inside fontfacade.cpp.
@@ -12,10 +13,12 @@ struct TFontFileFacts
     // A scalable font in an sfnt container (TrueType or OpenType) that FreeType
     // opens, in a regular file that holds every table it lists.
     bool valid = false;
-    // Its family name: the typographic family (name id 16) when the font has
-    // one, else the family (name id 1); English Windows names first, as
-    // fontconfig and so Qt name the family.
+    // Its family names as fontconfig's query of the file gives them, which
+    // are the names Qt registers it under: family is the first of them, the
+    // one Qt reports. A face without a usable family name is named after its
+    // file. The names are as the font holds them (control characters too).
     QString family;
+    QStringList families;
 };
 
 // Opens face 0 of the file with FreeType. A file that cannot be opened, is no

@@ -128,7 +128,54 @@ QString withoutFoundry(const QString &family)
     return family;
 }
 
+// The name a font file is shown under: fontconfig's first family that still
+// says something without its control characters, else the file's name as
+// fontconfig names a face without a family name.
+QString FamilyForDisplay(const TFontFileFacts &facts, const QString &fontPath)
+{
+    for (const QString &family : facts.families) {
+        const QString shown = ShownFamilyName(family);
+        if (!shown.isEmpty())
+            return shown;
+    }
+    return ShownFamilyName(QFileInfo(fontPath).completeBaseName());
+}
+
 } // namespace
+
+QString ShownFamilyName(const QString &family)
+{
+    QString out;
+    out.reserve(family.size());
+    bool gap = false;
+    for (const QChar c : family) {
+        if (c.category() == QChar::Other_Control || c.isSpace()) {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.isEmpty())
+            out.append(QLatin1Char(' '));
+        gap = false;
+        out.append(c);
+    }
+    return out;
+}
+
+QStringList FontFileFamilies(const QString &path)
+{
+    QStringList out;
+    for (const QString &family : ReadFontFileFacts(path).families) {
+        const QString shown = ShownFamilyName(family);
+        if (!shown.isEmpty() && !out.contains(shown, Qt::CaseInsensitive))
+            out.append(shown);
+    }
+    return out;
+}
+
+void UseFontAlone(QFont &font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+}
 
 int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, const QString &ttfPath,
                                const QString &currentPath)
@@ -146,7 +193,7 @@ int CreateScalableFontResource(unsigned /*hidden*/, const QString &fotPath, cons
 
     QByteArray bytes("ZELVAR FONT RESOURCE 1\n");
     bytes += "FONTRES:";
-    bytes += utf8Prefix(facts.family, MaxStoredNameBytes);
+    bytes += utf8Prefix(FamilyForDisplay(facts, fontPath), MaxStoredNameBytes);
     bytes += '\0';
     bytes += QFile::encodeName(fontPath);
     bytes += '\0';
@@ -337,10 +384,18 @@ static QString ResolveFontFamilyUncached(const QString &faceName)
         if (QString::compare(family, faceName, Qt::CaseInsensitive) == 0)
             return family;
     }
-    const QString wanted = faceName.left(31);
+    // Names are shown without control characters, and face names keep 31
+    // characters: both sides are compared in the form they are shown and cut.
+    const QString wanted = ShownFamilyName(faceName);
     for (const QString &entry : families) {
         const QString family = withoutFoundry(entry);
-        if (QString::compare(family.left(31), wanted, Qt::CaseInsensitive) == 0)
+        if (QString::compare(ShownFamilyName(family), wanted, Qt::CaseInsensitive) == 0)
+            return family;
+    }
+    const QString wantedCut = wanted.left(31);
+    for (const QString &entry : families) {
+        const QString family = withoutFoundry(entry);
+        if (QString::compare(ShownFamilyName(family).left(31), wantedCut, Qt::CaseInsensitive) == 0)
             return family;
     }
     return faceName;

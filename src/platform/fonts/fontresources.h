@@ -3,8 +3,10 @@
 #include "platform/fonts/fontfacade.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The system's font resources as the program uses them: font resource files
@@ -16,13 +18,30 @@ constexpr int FontTypeRaster = 1;
 constexpr int FontTypeDevice = 2;
 constexpr int FontTypeTrueType = 4;
 
+// A family name as the program shows and prints it: every run of control
+// characters and white space becomes one space, none at either end. A font
+// may carry any characters in its names; a label shows none of them.
+QString ShownFamilyName(const QString &family);
+
+// The family names of a font file as fontconfig (and so Qt) gives them, in
+// their shown form, no two alike letter case aside: the names under which the
+// same family may be installed. Empty when the file is no font.
+QStringList FontFileFamilies(const QString &path);
+
+// Draws a font alone: characters it lacks show its own missing-glyph box
+// instead of being taken from another font. For every font that shows the
+// selected font (sample, character display, printed sheets).
+void UseFontAlone(QFont &font);
+
 // Writes the font resource file fotPath for the font file ttfPath (relative
 // paths are taken from currentPath when it is given). Returns 0 when ttfPath
 // is no valid TrueType/OpenType font, when fotPath already exists (it is never
 // replaced) or cannot be written; nonzero otherwise. hidden has no meaning here.
 //
 // The file format is our own: the text "ZELVAR FONT RESOURCE 1" and a line
-// feed, then the marker "FONTRES:", the family name in UTF-8 (at most 255
+// feed, then the marker "FONTRES:", the family name in UTF-8 (fontconfig's
+// first family of the file in its shown form, the file's name for a font
+// without one; at most 255
 // bytes), a NUL byte, the absolute path of the font file in UTF-8 and a NUL
 // byte. The marker, the name and its NUL always lie within the first 1024 bytes.
 int CreateScalableFontResource(unsigned hidden, const QString &fotPath, const QString &ttfPath,
@@ -94,8 +113,8 @@ void BroadcastFontChange();
 // The family that a font asked for faceName gets, as face names resolve on
 // the program's original platform, which keeps 31 characters of a family name:
 // an installed or registered family whose name equals faceName, else one whose
-// name cut to 31 characters equals faceName cut to 31 characters, letter case
-// aside. faceName itself when no family matches (the font then falls back as
+// shown name equals faceName's, else one whose shown name cut to 31
+// characters equals faceName's cut so, letter case aside. faceName itself when no family matches (the font then falls back as
 // usual). Build fonts from ResolveFontFamily(name) so that long family names
 // do not fall back.
 QString ResolveFontFamily(const QString &faceName);

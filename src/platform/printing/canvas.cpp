@@ -29,6 +29,7 @@ void TFont::Assign(const TFont &other)
     size_ = other.size_;
     style_ = other.style_;
     color_ = other.color_;
+    merging_ = other.merging_;
 }
 
 QFont TFont::ToQFont() const
@@ -42,6 +43,8 @@ QFont TFont::ToQFont() const
     // a recorded page keeps its width on the printer and on the screen.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
+    if (!merging_)
+        UseFontAlone(f);
     return f;
 }
 

@@ -30,13 +30,17 @@ public:
     void SetStyle(TFontStyles style) { style_ = style; }
     TColor Color() const { return color_; }
     void SetColor(TColor color) { color_ = color; }
+    // Off: the font is drawn alone, a character it lacks as its own
+    // missing-glyph box (the selected font on a sample sheet). On by default.
+    bool FontMerging() const { return merging_; }
+    void SetFontMerging(bool on) { merging_ = on; }
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
 
     // Character height in pixels at PixelsPerInch: points x ppi / 72, rounded.
     int Height() const;
 
-    // Takes name, style, colour and point size; keeps the own resolution.
+    // Takes name, style, colour, point size and merging; keeps the own resolution.
     void Assign(const TFont &other);
 
     bool operator==(const TFont &other) const = default;
@@ -49,6 +53,7 @@ private:
     int size_ = 8;                 // points
     TFontStyles style_ = 0;
     TColor color_ = clBlack;
+    bool merging_ = true;
     int pixelsPerInch_ = 96;
 };
 

@@ -109,3 +109,9 @@ void SetTag(QObject *object, int tag)
     if (object)
         object->setProperty("Tag", tag);
 }
+
+void RestrictTextShapers()
+{
+    if (!qEnvironmentVariableIsSet("HB_SHAPER_LIST"))
+        qputenv("HB_SHAPER_LIST", "ot,fallback");
+}

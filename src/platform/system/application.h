@@ -56,6 +56,12 @@ private:
 
 inline TApplication &Application() { return TApplication::instance(); }
 
+// Restricts the text shaper to OpenType shaping, unless the user chose the
+// shapers (HB_SHAPER_LIST). The Graphite shaper leaks memory on every text it
+// lays out in a font with Graphite tables. Call first thing in main(), before
+// any text is laid out.
+void RestrictTextShapers();
+
 // The Qt application of the program: an exception that reaches the event
 // loop is shown by the standard error display, and the program goes on.
 class TZelvarApplication final : public QApplication

@@ -1,5 +1,6 @@
 #include "platform/widgets/filectrls.h"
 
+#include "platform/widgets/listrows.h"
 #include "platform/widgets/resourceimages.h"
 
 #include <QDir>
@@ -114,6 +115,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
 {
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
+    SetListRowHeight(this, 16);
     connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::open);
 }
 
@@ -253,6 +255,7 @@ TFileListBox::TFileListBox(QWidget *parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    SetListRowHeight(this, 13);
 }
 
 void TFileListBox::SetMask(const QString &mask)
@@ -315,6 +318,14 @@ void TFileListBox::Update()
     change();
 }
 
+int TFileListBox::ItemIndex() const
+{
+    // The selected entry: the keyboard's current row may lie on an entry
+    // that is not selected (focus entering the list puts it on the first).
+    const QList<QListWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
+}
+
 void TFileListBox::SetItemIndex(int index)
 {
     if (index < 0 || index >= count()) {
@@ -322,12 +333,13 @@ void TFileListBox::SetItemIndex(int index)
         clearSelection();
         return;
     }
-    setCurrentRow(index);
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
 QString TFileListBox::FileName() const
 {
-    const QListWidgetItem *item = currentRow() >= 0 ? this->item(currentRow()) : nullptr;
+    const int index = ItemIndex();
+    const QListWidgetItem *item = index >= 0 ? this->item(index) : nullptr;
     if (!item)
         return {};
     return directory_ == QStringLiteral("/") ? directory_ + item->text()
@@ -337,13 +349,13 @@ QString TFileListBox::FileName() const
 void TFileListBox::click()
 {
     emit Click();
-    if (currentRow() != lastSel_)
+    if (ItemIndex() != lastSel_)
         change();
 }
 
 void TFileListBox::change()
 {
-    lastSel_ = currentRow();
+    lastSel_ = ItemIndex();
     emit Change();
 }
 
@@ -356,8 +368,8 @@ void TFileListBox::mousePressEvent(QMouseEvent *event)
 
 void TFileListBox::keyPressEvent(QKeyEvent *event)
 {
-    const int before = currentRow();
+    const int before = ItemIndex();
     QListWidget::keyPressEvent(event);
-    if (currentRow() != before)
+    if (ItemIndex() != before)
         click();
 }

@@ -80,7 +80,8 @@ public:
     QString Directory() const { return directory_; }
     void SetDirectory(const QString &dir);
 
-    int ItemIndex() const { return currentRow(); }
+    // The selected entry (-1: none), not the row the keyboard cursor is on.
+    int ItemIndex() const;
     // Selects an entry without raising Click (-1: none).
     void SetItemIndex(int index);
     // Full path of the selected file, or an empty text.
