@@ -303,14 +303,14 @@ void BM_InstallCopyCpFsync(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Directory)->Name("directory_5000")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_DirectoryBound)->Name("directory_5000/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_Settings)->Name("settings")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_SettingsBound)->Name("settings/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_SettingsReplacing)->Name("info/settings_replacing_the_file")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_SettingsSections)->Name("settings_sections")->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(3);
-BENCHMARK(BM_SettingsSectionsBound)->Name("settings_sections/bound")->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(3);
-BENCHMARK(BM_SettingsSectionsMemory)->Name("settings_sections_memory")->Repetitions(5)->Iterations(1);
-BENCHMARK(BM_InstallCopy)->Name("install_copy")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
-BENCHMARK(BM_InstallCopyBound)->Name("install_copy/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
-BENCHMARK(BM_InstallCopyCpFsync)->Name("info/cp_then_fsync")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(3);
+BENCHMARK(BM_Directory)->Name("directory_5000")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_DirectoryBound)->Name("directory_5000/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_Settings)->Name("settings")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_SettingsBound)->Name("settings/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_SettingsReplacing)->Name("info/settings_replacing_the_file")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_SettingsSections)->Name("settings_sections")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);
+BENCHMARK(BM_SettingsSectionsBound)->Name("settings_sections/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);
+BENCHMARK(BM_SettingsSectionsMemory)->Name("settings_sections_memory")->Repetitions(BenchRuns)->Iterations(1);
+BENCHMARK(BM_InstallCopy)->Name("install_copy")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);
+BENCHMARK(BM_InstallCopyBound)->Name("install_copy/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);
+BENCHMARK(BM_InstallCopyCpFsync)->Name("info/cp_then_fsync")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);

@@ -6,6 +6,7 @@
 #include "fontres/fontloader.h"
 #include "platform/widgets/filectrls.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/widgets/sortedlist.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,8 +15,10 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "platform/widgets/spinedit.h"
 
@@ -24,7 +27,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -38,7 +44,22 @@ QString SwitchDir(const QString &label, const QString &font, int firstTag)
     return dir;
 }
 
-void FontSwitch(benchmark::State &state, const QString &font, const QString &label, int firstTag)
+// Waits for the program to become idle, as it does between two clicks: it
+// then does the work it leaves for idle time (letting go of the file shown
+// before). A zero timer wakes the wait once that is done.
+void IdleOnce()
+{
+    QTimer::singleShot(0, [] {});
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A click on the other file of the two and the painting of the sample, from
+// the click to the painted sample; idle time between clicks is not timed
+// (idleOnly: only the idle time is, for the info line).
+void FontSwitch(benchmark::State &state, const QString &font, const QString &label, int firstTag,
+                bool idleOnly = false)
 {
     if (font.isEmpty()) {
         state.SkipWithError("font file not installed");
@@ -62,9 +83,14 @@ void FontSwitch(benchmark::State &state, const QString &font, const QString &lab
     int index = 0;
     for (auto _ : state) {
         index ^= 1;
+        const auto start = Clock::now();
         form->FileListBox1->SetItemIndex(index);
         form->FileListBox1Click();
         sample->render(&image);
+        const auto painted = Clock::now();
+        IdleOnce();
+        const auto idle = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(idleOnly ? idle - painted : painted - start).count());
     }
     if (form->LabelFontName->text().isEmpty() || form->LabelFontInstalled->text().size() > 0)
         state.SkipWithError("the copy was not loaded as a font of its own");
@@ -120,58 +146,180 @@ void BM_FontSwitchLargestBound(benchmark::State &state)
 {
     FontSwitchBound(state, LargestSetupFont(), QStringLiteral("largest"), 2);
 }
+// Not in the table: the idle time after each switch of the DejaVu Sans row,
+// in which the program lets go of the file shown before.
+void BM_FontSwitchIdle(benchmark::State &state)
+{
+    FontSwitch(state, SetupFontFile(QStringLiteral("DejaVuSans.ttf")), QStringLiteral("dejavu-idle"), 0, true);
+}
 
 // Not in the table: Qt alone swapping the same two files as application
 // fonts and drawing the sample with the new one. Removing an application
 // font makes Qt read the whole font set again (populateFontDatabase) at the
-// next font look-up; the program cannot register a file without it.
-void BM_QtFontSwap(benchmark::State &state)
+// next font look-up. swap: the removal of the file before is timed with the
+// rest; otherwise it is done between the timed parts, as the program lets go
+// of it when idle, and only the adding and drawing are timed.
+void QtFontSwitch(benchmark::State &state, bool swap)
 {
-    const QString dir = SwitchDir(QStringLiteral("qt"), SetupFontFile(QStringLiteral("DejaVuSans.ttf")), 0);
+    const QString dir = SwitchDir(swap ? QStringLiteral("qt") : QStringLiteral("qt-add"),
+                                  SetupFontFile(QStringLiteral("DejaVuSans.ttf")), 0);
     const QString text = SampleText();
     QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
     int index = 0, id = -1;
     for (auto _ : state) {
         index ^= 1;
-        if (id >= 0)
+        const auto start = Clock::now();
+        if (swap && id >= 0)
             QFontDatabase::removeApplicationFont(id);
-        id = QFontDatabase::addApplicationFont(dir + QStringLiteral("font%1.ttf").arg(index));
-        QFont f(QFontDatabase::applicationFontFamilies(id).value(0));
+        const int added = QFontDatabase::addApplicationFont(dir + QStringLiteral("font%1.ttf").arg(index));
+        QFont f(QFontDatabase::applicationFontFamilies(added).value(0));
         f.setPointSize(12);
         image.fill(Qt::white);
         QPainter p(&image);
         p.setFont(f);
         p.drawText(image.rect(), text);
+        p.end();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!swap && id >= 0) {
+            QFontDatabase::removeApplicationFont(id);
+            QFontDatabase::families();
+        }
+        id = added;
     }
     if (id >= 0)
         QFontDatabase::removeApplicationFont(id);
     QDir(dir).removeRecursively();
 }
 
-void BM_InstalledFamilies(benchmark::State &state)
+void BM_QtFontSwap(benchmark::State &state) { QtFontSwitch(state, true); }
+void BM_QtFontAdd(benchmark::State &state) { QtFontSwitch(state, false); }
+
+// A font set of its own: copies of a small font, each renamed to a family of
+// its own, in a directory that a fontconfig configuration made here lists
+// as its only font directory (its cache lies in the scratch directory too).
+// Null, with the reason in error, when it cannot be made.
+FcConfig *GeneratedFontSet(int families, std::string &error)
 {
+    static std::map<int, FcConfig *> made;
+    static std::map<int, std::string> errors;
+    if (made.count(families))
+        return made[families];
+    if (errors.count(families)) {
+        error = errors[families];
+        return nullptr;
+    }
+    FcConfig *config = nullptr;
+    QString why;
+    const QString small = SmallSetupFont(&why);
+    if (!small.isEmpty()) {
+        const QString dir = ScratchPath(QStringLiteral("families%1/").arg(families));
+        bool written = true;
+        for (int i = 0; i < families && written; ++i)
+            written = WriteFile(dir + QStringLiteral("f%1.ttf").arg(i), RenamedFont(small, 5000 + i));
+        const QString cache = ScratchPath(QStringLiteral("families%1-cache/").arg(families));
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                               "<fontconfig><dir>" + dir.toHtmlEscaped().toUtf8() + "</dir><cachedir>"
+                               + cache.toHtmlEscaped().toUtf8() + "</cachedir></fontconfig>\n";
+        config = written ? FcConfigCreate() : nullptr;
+        if (config
+            && (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(xml.constData()), FcTrue)
+                || !FcConfigBuildFonts(config))) {
+            FcConfigDestroy(config);
+            config = nullptr;
+        }
+        if (!config)
+            why = QStringLiteral("cannot make the generated font set");
+    }
+    if (!config) {
+        errors[families] = why.toStdString();
+        error = errors[families];
+        return nullptr;
+    }
+    made[families] = config;
+    return config;
+}
+
+// Makes a configuration the one in use (fontconfig's "current") while it
+// lives; the one before comes back afterwards.
+class UseFontConfig
+{
+public:
+    explicit UseFontConfig(FcConfig *config)
+    {
+        if (!config)
+            return;
+        previous_ = FcConfigReference(nullptr);
+        FcConfigSetCurrent(config);
+    }
+    ~UseFontConfig()
+    {
+        if (previous_) {
+            FcConfigSetCurrent(previous_);
+            FcConfigDestroy(previous_);
+        }
+    }
+    UseFontConfig(const UseFontConfig &) = delete;
+    UseFontConfig &operator=(const UseFontConfig &) = delete;
+
+private:
+    FcConfig *previous_ = nullptr;
+};
+
+// What the program does for its installed-family list: the families, then
+// the sorted list box, filled as the main window fills it. generated: the
+// number of families of a generated set, 0 for the machine's own fonts.
+void InstalledFamilies(benchmark::State &state, int generated)
+{
+    std::string error;
+    FcConfig *config = generated > 0 ? GeneratedFontSet(generated, error) : nullptr;
+    if (generated > 0 && !config) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const UseFontConfig use(config);
     QStringList list;
+    QListWidget box;
     for (auto _ : state) {
         TFontLoader::GetInstalledFontFamilies(list, AllFontKinds);
-        benchmark::DoNotOptimize(list.size());
+        SetSortedItems(&box, list);
+        state.PauseTiming();
+        box.clear(); // the main window fills an empty list
+        state.ResumeTiming();
     }
     state.counters["families"] = double(list.size());
+    if (generated > 0 && list.size() != generated)
+        state.SkipWithError("the generated families are not listed");
 }
 
 // One fontconfig list of family, format and scalability.
-void BM_InstalledFamiliesBound(benchmark::State &state)
+void InstalledFamiliesBound(benchmark::State &state, int generated)
 {
+    std::string error;
+    FcConfig *config = generated > 0 ? GeneratedFontSet(generated, error) : nullptr;
+    if (generated > 0 && !config) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const UseFontConfig use(config);
+    int families = 0;
     for (auto _ : state) {
         FcPattern *pattern = FcPatternCreate();
         FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_SCALABLE, nullptr);
         FcFontSet *set = FcFontList(nullptr, pattern, objects);
-        benchmark::DoNotOptimize(set ? set->nfont : 0);
+        families = set ? set->nfont : 0;
+        benchmark::DoNotOptimize(families);
         if (set)
             FcFontSetDestroy(set);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
     }
+    state.counters["families"] = double(families);
 }
+
+void BM_InstalledFamilies(benchmark::State &state) { InstalledFamilies(state, 0); }
+void BM_InstalledFamiliesBound(benchmark::State &state) { InstalledFamiliesBound(state, 0); }
+void BM_InstalledFamilies2000(benchmark::State &state) { InstalledFamilies(state, 2000); }
+void BM_InstalledFamilies2000Bound(benchmark::State &state) { InstalledFamiliesBound(state, 2000); }
 
 // Loads, uses and removes 1,000 font files in turn, as picking one file
 // after another in the file list does. value: resident memory after the
@@ -262,12 +410,16 @@ void BM_MemoryGraphite(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FontSwitchDejaVu)->Name("font_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_FontSwitchDejaVuBound)->Name("font_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_FontSwitchLargest)->Name("font_switch/largest_ttf")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_FontSwitchLargestBound)->Name("font_switch/largest_ttf/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_QtFontSwap)->Name("info/qt_alone_font_swap_and_draw")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.5);
-BENCHMARK(BM_InstalledFamilies)->Name("installed_families")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_InstalledFamiliesBound)->Name("installed_families/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_Memory)->Name("memory")->Iterations(1);
-BENCHMARK(BM_MemoryGraphite)->Name("memory_graphite")->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_FontSwitchDejaVu)->Name("font_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_FontSwitchDejaVuBound)->Name("font_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_FontSwitchLargest)->Name("font_switch/largest_ttf")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_FontSwitchLargestBound)->Name("font_switch/largest_ttf/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_FontSwitchIdle)->Name("info/font_switch_idle_release")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_QtFontSwap)->Name("info/qt_alone_font_swap_and_draw")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_QtFontAdd)->Name("info/qt_alone_font_add_and_draw")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_InstalledFamilies)->Name("installed_families")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_InstalledFamiliesBound)->Name("installed_families/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_InstalledFamilies2000)->Name("installed_families_2000")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_InstalledFamilies2000Bound)->Name("installed_families_2000/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_Memory)->Name("memory")->Repetitions(BenchRuns)->Iterations(1);
+BENCHMARK(BM_MemoryGraphite)->Name("memory_graphite")->Repetitions(BenchRuns)->Iterations(1);

@@ -3,8 +3,11 @@
 //
 // Benchmarks come in pairs named "<row>" and "<row>/bound". A pair reports
 // its time per iteration, or, when it sets the counter "value", that value
-// (resident memory); a counter "bound" gives the bound of the same pass. Each is repeated; the table takes the smallest result of
-// each, the one least disturbed by other processes on the machine.
+// (resident memory); a counter "bound" gives the bound of the same pass.
+// Each benchmark runs BenchRuns times; bench/run interleaves the runs of all
+// benchmarks in random order, so that a burst of load on the machine spreads
+// over the rows instead of spoiling one. The table gives the median of each
+// benchmark's runs and their spread.
 #include "benchsupport.h"
 
 #include "dialogs/qvdialog.h"
@@ -17,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -35,7 +39,8 @@ struct Row
 const Row kRows[] = {
     {"font_switch/dejavu_sans", "font switch, DejaVu Sans", "ms", 2.0},
     {"font_switch/largest_ttf", "font switch, largest .ttf", "ms", 2.0},
-    {"installed_families", "installed families", "ms", 1.2},
+    {"installed_families", "installed families, this machine's", "ms", 1.2},
+    {"installed_families_2000", "installed families, 2,000 generated", "ms", 1.2},
     {"startup", "start-up under Xvfb", "ms", 1.5},
     {"directory_5000", "directory of 5,000 font files", "ms", 3.0},
     {"report_layout", "report layout, 1,000 pages", "ms", 0.5},
@@ -49,22 +54,18 @@ const Row kRows[] = {
     {"memory_graphite", "memory after 500 repaints, Graphite font", "KiB", 1.1},
 };
 
-// Keeps the smallest result per benchmark (over repetitions) and any error.
+// Keeps every run's result per benchmark, in the order the runs came, and
+// any error.
 class TableReporter final : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> best;       // ms, or the counter "value"
+    std::map<std::string, std::vector<double>> runs; // ms, or the counter "value"
     std::map<std::string, std::string> errors;
 
-    void ReportRuns(const std::vector<Run> &runs) override
+    void ReportRuns(const std::vector<Run> &report) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            auto keep = [this](const std::string &n, double v) {
-                const auto it = best.find(n);
-                if (it == best.end() || v < it->second)
-                    best[n] = v;
-            };
+        ConsoleReporter::ReportRuns(report);
+        for (const Run &r : report) {
             if (r.run_type != Run::RT_Iteration)
                 continue;
             const std::string name = r.run_name.function_name;
@@ -79,56 +80,111 @@ public:
             else
                 v = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
                     / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            keep(name, v);
+            runs[name].push_back(v);
             // A figure may measure its bound in the same pass.
             const auto b = r.counters.find("bound");
             if (b != r.counters.end())
-                keep(name + "/bound", b->second.value);
+                runs[name + "/bound"].push_back(b->second.value);
         }
     }
 };
 
-std::string Cell(const TableReporter &rep, const std::string &name, const char *unit)
+// Median and range of a benchmark's runs.
+struct Summary
 {
-    const auto e = rep.errors.find(name);
-    if (e != rep.errors.end())
-        return "skipped";
-    const auto b = rep.best.find(name);
-    if (b == rep.best.end())
-        return "-";
+    double median = 0, low = 0, high = 0;
+    size_t count = 0;
+};
+
+Summary Summarize(std::vector<double> values)
+{
+    Summary s;
+    s.count = values.size();
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.low = values.front();
+    s.high = values.back();
+    return s;
+}
+
+std::string Amount(double v, const char *unit)
+{
     char buf[64];
     if (std::string(unit) == "KiB")
-        std::snprintf(buf, sizeof buf, "%.0f KiB", b->second);
-    else if (b->second < 1.0)
-        std::snprintf(buf, sizeof buf, "%.1f us", b->second * 1000.0);
+        std::snprintf(buf, sizeof buf, "%.0f KiB", v);
+    else if (v < 1.0)
+        std::snprintf(buf, sizeof buf, "%.1f us", v * 1000.0);
     else
-        std::snprintf(buf, sizeof buf, "%.1f ms", b->second);
+        std::snprintf(buf, sizeof buf, "%.1f ms", v);
     return buf;
+}
+
+// "median +-x%", x being half the range of the runs around the median; the
+// number of runs is added when it is below BenchRuns.
+std::string Cell(const TableReporter &rep, const std::string &name, const char *unit)
+{
+    if (rep.errors.count(name))
+        return "skipped";
+    const auto it = rep.runs.find(name);
+    if (it == rep.runs.end() || it->second.empty())
+        return "-";
+    const Summary s = Summarize(it->second);
+    std::string out = Amount(s.median, unit);
+    if (s.median > 0 && s.count > 1) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " ±%.0f%%", 50.0 * (s.high - s.low) / s.median);
+        out += buf;
+    }
+    if (s.count < size_t(BenchRuns))
+        out += " (" + std::to_string(s.count) + " runs)";
+    return out;
 }
 
 void PrintTable(const TableReporter &rep)
 {
-    std::printf("\n| figure | program | lower bound | ratio | target | met |\n");
-    std::printf("|---|---:|---:|---:|---:|---|\n");
+    std::printf("\nMedian of %d runs each; ± is half the range of the runs; the ratio range pairs the\n"
+                "figure's and the bound's runs by their number.\n",
+                BenchRuns);
+    std::printf("\n| figure | program | lower bound | ratio | ratio range | target | met |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---|\n");
     for (const Row &row : kRows) {
         const std::string fig = row.name, bound = fig + "/bound";
-        std::string ratio = "-", met = "-";
-        const auto a = rep.best.find(fig), b = rep.best.find(bound);
-        if (a != rep.best.end() && b != rep.best.end() && b->second > 0) {
-            const double r = a->second / b->second;
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.2f", r);
-            ratio = buf;
-            met = r <= row.target ? "yes" : "no";
+        std::string ratio = "-", range = "-", met = "-";
+        const auto a = rep.runs.find(fig), b = rep.runs.find(bound);
+        if (a != rep.runs.end() && b != rep.runs.end() && !rep.errors.count(fig) && !rep.errors.count(bound)) {
+            const Summary sa = Summarize(a->second), sb = Summarize(b->second);
+            if (sa.count > 0 && sb.median > 0) {
+                const double r = sa.median / sb.median;
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.2f", r);
+                ratio = buf;
+                met = r <= row.target ? "yes" : "no";
+                double lo = 0, hi = 0;
+                const size_t n = std::min(a->second.size(), b->second.size());
+                for (size_t i = 0; i < n; ++i) {
+                    if (b->second[i] <= 0)
+                        continue;
+                    const double q = a->second[i] / b->second[i];
+                    lo = i == 0 ? q : std::min(lo, q);
+                    hi = i == 0 ? q : std::max(hi, q);
+                }
+                if (n > 1) {
+                    std::snprintf(buf, sizeof buf, "%.2f-%.2f", lo, hi);
+                    range = buf;
+                }
+            }
         }
         std::string figure = row.figure;
         if (fig == "font_switch/largest_ttf")
             figure += " (" + QFileInfo(LargestSetupFont()).fileName().toStdString() + ")";
-        std::printf("| %s | %s | %s | %s | <= %.1f | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
-                    Cell(rep, bound, row.unit).c_str(), ratio.c_str(), row.target, met.c_str());
+        std::printf("| %s | %s | %s | %s | %s | <= %.1f | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
+                    Cell(rep, bound, row.unit).c_str(), ratio.c_str(), range.c_str(), row.target, met.c_str());
     }
     // Evidence for figures that miss their target, measured in the same run.
-    for (const auto &[name, value] : rep.best)
+    for (const auto &[name, values] : rep.runs)
         if (name.rfind("info/", 0) == 0)
             std::printf("%s: %s\n", name.c_str(), Cell(rep, name, "ms").c_str());
     for (const auto &[name, message] : rep.errors)

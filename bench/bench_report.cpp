@@ -176,7 +176,7 @@ void BM_PreviewPageBound(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReportLayout)->Name("report_layout")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
-BENCHMARK(BM_ReportLayoutBound)->Name("report_layout/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
-BENCHMARK(BM_PreviewPage)->Name("preview_page")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
-BENCHMARK(BM_PreviewPageBound)->Name("preview_page/bound")->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.3);
+BENCHMARK(BM_ReportLayout)->Name("report_layout")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(1);
+BENCHMARK(BM_ReportLayoutBound)->Name("report_layout/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(1);
+BENCHMARK(BM_PreviewPage)->Name("preview_page")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_PreviewPageBound)->Name("preview_page/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);

@@ -188,7 +188,7 @@ void BM_StartupControls(benchmark::State &state) { Startup(state, "bench_emptywi
 
 } // namespace
 
-BENCHMARK(BM_Startup)->Name("startup")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
-BENCHMARK(BM_StartupBound)->Name("startup/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
-BENCHMARK(BM_StartupLabel)->Name("info/startup_window_with_label")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
-BENCHMARK(BM_StartupControls)->Name("info/startup_window_with_controls")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->Iterations(5);
+BENCHMARK(BM_Startup)->Name("startup")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
+BENCHMARK(BM_StartupBound)->Name("startup/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
+BENCHMARK(BM_StartupLabel)->Name("info/startup_window_with_label")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
+BENCHMARK(BM_StartupControls)->Name("info/startup_window_with_controls")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);

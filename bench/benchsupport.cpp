@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -117,6 +118,38 @@ QByteArray RenamedFont(const QString &path, int n)
         return b;
     }
     return {};
+}
+
+QString SmallSetupFont(QString *error)
+{
+    static QString made, why;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const QString source = SetupFontFile(QStringLiteral("DejaVuSans.ttf"));
+        const QString target = ScratchPath(QStringLiteral("small/DejaVuSansAscii.ttf"));
+        if (source.isEmpty()) {
+            why = QStringLiteral("DejaVuSans.ttf not installed");
+        } else {
+            // Debian's fontTools belongs to the system's Python, which another
+            // python3 first on the path may not see.
+            for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+                QProcess p;
+                p.start(python, {QStringLiteral("-m"), QStringLiteral("fontTools.subset"), source,
+                                 QStringLiteral("--unicodes=U+0020-007E"), QStringLiteral("--output-file=") + target});
+                if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                    && QFileInfo(target).size() > 0) {
+                    made = target;
+                    break;
+                }
+            }
+            if (made.isEmpty())
+                why = QStringLiteral("fontTools (python3-fonttools) cannot subset DejaVuSans.ttf");
+        }
+    }
+    if (error)
+        *error = why;
+    return made;
 }
 
 bool WriteFile(const QString &path, const QByteArray &bytes)

@@ -6,6 +6,9 @@
 // Shared pieces of the benchmarks: the scratch directory, the fonts the
 // setup installs, font copies with a family of their own, and measurements.
 
+// How many times each benchmark runs; the table gives the median of the runs.
+constexpr int BenchRuns = 5;
+
 // The run's scratch directory (removed at exit). The program's executable
 // directory, XDG_DATA_HOME and XDG_CONFIG_HOME point below it.
 QString ScratchRoot();
@@ -21,6 +24,11 @@ QString LargestSetupFont();
 // with a tag of four characters made from n instead, so that each n gives a
 // family that is not installed. Empty when the file is no sfnt font.
 QByteArray RenamedFont(const QString &path, int n);
+// A small font made at bench time: DejaVu Sans cut down to the printable
+// ASCII characters by fontTools' subsetter, in the scratch directory. Empty,
+// with the reason in error, when that cannot be done.
+QString SmallSetupFont(QString *error = nullptr);
+
 // Writes bytes to path; false on failure.
 bool WriteFile(const QString &path, const QByteArray &bytes);
 

@@ -19,6 +19,7 @@
 #include "platform/printing/printer.h"
 #include "platform/widgets/resourceimages.h"
 #include "platform/widgets/screen.h"
+#include "platform/widgets/sortedlist.h"
 #include "platform/system/shell.h"
 #include "platform/widgets/spinedit.h"
 #include "platform/system/strings.h"
@@ -93,24 +94,6 @@ QLabel *label(QWidget *parent, int x, int y, const char *name)
     l->setObjectName(QLatin1String(name));
     l->move(x, y);
     return l;
-}
-
-// An entry of the installed-family list, which files family names letter
-// case blind ("alpha" before "Zeta"), ties in code order.
-class FamilyItem final : public QListWidgetItem
-{
-public:
-    explicit FamilyItem(const QString &family) : QListWidgetItem(family) {}
-    bool operator<(const QListWidgetItem &other) const override
-    {
-        const int c = QString::compare(text(), other.text(), Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : text() < other.text();
-    }
-};
-
-void addFamily(QListWidget *list, const QString &family)
-{
-    list->addItem(new FamilyItem(family));
 }
 
 // A label that sizes itself to its text, as the class library's auto-size labels do.
@@ -199,7 +182,6 @@ void TFormZelvar::createControls()
     ListBoxInstalledFonts = new QListWidget(Panel2);
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));
     ListBoxInstalledFonts->setGeometry(165, 35, 146, 106);
-    ListBoxInstalledFonts->setSortingEnabled(true);
     SetListRowHeight(ListBoxInstalledFonts, 13);
 
     Label1 = label(Panel2, 325, 40, "Label1");
@@ -420,8 +402,7 @@ void TFormZelvar::FormCreate()
     ReadSettings();
     SetFileType(storedFileType_);
     RestoreDirectory();
-    for (const QString &family : FontLoader->InstalledFonts())
-        addFamily(ListBoxInstalledFonts, family);
+    SetSortedItems(ListBoxInstalledFonts, FontLoader->InstalledFonts());
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
@@ -728,10 +709,19 @@ void TFormZelvar::FileListBox1Click()
 void TFormZelvar::ShowFontFile(const QString &fileName, int face)
 {
     Screen().SetCursor(crHourGlass);
-    FontLoader->RemoveAllFonts();
+    bool loaded = false;
+    if (fileName.isEmpty()) {
+        FontLoader->RemoveAllFonts();
+    } else {
+        // The file shown so far is let go of once the new font has been
+        // painted: letting go makes Qt read the whole font set again.
+        const TDeferFontRelease deferRelease;
+        FontLoader->RemoveAllFonts();
+        loaded = FontLoader->LoadFont(fileName, face);
+    }
     if (fileName.isEmpty()) {
         ResetFontDisplay();
-    } else if (FontLoader->LoadFont(fileName, face)) {
+    } else if (loaded) {
         shownFile_ = fileName;
         const QString name = FontLoader->FontNames().value(0);
         setAutoSizeCaption(LabelFontName, name);
@@ -748,6 +738,8 @@ void TFormZelvar::ShowFontFile(const QString &fileName, int face)
         SetFontFacts(fileName, face);
         SpeedButtonDrucken->setEnabled(PrintingPossible());
     } else {
+        // Nothing is shown: nothing stays registered.
+        ReleaseRetiredFontResources();
         Screen().SetCursor(crDefault);
         ShowErrorBox(LoadStr(2003));
         ResetFontDisplay();
@@ -1145,7 +1137,7 @@ void TFormZelvar::SpeedButtonInstallClick()
     }
     const QString family = FontLoader->FontNames().value(0);
     FontLoader->InstalledFonts().append(family);
-    addFamily(ListBoxInstalledFonts, family);
+    AddSortedItem(ListBoxInstalledFonts, family);
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     BroadcastFontChange();
     ShowInfoBox(FmtLoadStr(2018, {family}));

@@ -78,18 +78,12 @@ QString cutLikeLoader(const QString &name)
     return QString::fromUtf8(bytes.left(cut));
 }
 
-// Whether a family of one of these names counts as installed. Both sides
-// are compared as the loader shows and cuts names, so that a long family
-// name that the loader read cut short still finds its installed family.
-bool isInstalled(const QStringList &installed, const QStringList &names)
+// A family name as the installed test compares it: as the loader shows and
+// cuts names, so that a long family name that the loader read cut short
+// still finds its installed family.
+QString installedKey(const QString &name)
 {
-    for (const QString &entry : installed) {
-        const QString key = cutLikeLoader(ShownFamilyName(entry));
-        for (const QString &name : names)
-            if (!name.isEmpty() && QString::compare(key, cutLikeLoader(ShownFamilyName(name)), Qt::CaseInsensitive) == 0)
-                return true;
-    }
-    return false;
+    return cutLikeLoader(ShownFamilyName(name));
 }
 
 // A family name as stored in a resource file: UTF-8, or for files written
@@ -185,7 +179,7 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     QStringList names{name};
     if (flags.contains(QLatin1Char('F')))
         names += FontFileFamilies(fileName, faceIndex);
-    if (isInstalled(installedFonts_, names)) {
+    if (isInstalled(names)) {
         flags += QLatin1Char('I');
         ttfFileNames_.append(fileName);
         fontNames_.append(name);
@@ -202,6 +196,22 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     fileIdentities_.append(identity);
     BroadcastFontChange();
     return true;
+}
+
+bool TFontLoader::isInstalled(const QStringList &names)
+{
+    // A copy shares the list's data until the list changes (copy on write).
+    if (!keyedInstalled_.isSharedWith(installedFonts_)) {
+        keyedInstalled_ = installedFonts_;
+        installedKeys_.clear();
+        installedKeys_.reserve(size_t(keyedInstalled_.size()));
+        for (const QString &family : keyedInstalled_)
+            installedKeys_.insert(installedKey(family));
+    }
+    for (const QString &name : names)
+        if (!name.isEmpty() && installedKeys_.count(installedKey(name)) > 0)
+            return true;
+    return false;
 }
 
 QString TFontLoader::ExtractFontName(const QString &fotFileName)
@@ -256,17 +266,26 @@ void TFontLoader::RemoveAllFonts()
     ttfFileNames_.clear();
     fontFlags_.clear();
     fileIdentities_.clear();
+    // Files retired by earlier switches go too, unless this removal is
+    // itself part of a switch.
+    if (!FontReleaseDeferred())
+        ReleaseRetiredFontResources();
 }
 
 QStringList &TFontLoader::GetInstalledFontFamilies(QStringList &list, TFontKinds kinds)
 {
     list.clear();
-    EnumFontFamilies([&list, kinds](const QString &faceName, int fontType) {
+    // The names listed so far: a set look-up, letter case aside, instead of a
+    // search through the list, which made long lists cost the square of
+    // their length.
+    FoldedTextSet listed;
+    listed.reserve(256);
+    EnumFontFamilies([&list, &listed, kinds](const QString &faceName, int fontType) {
         if (kinds & FontKindBit(FontKindOfType(fontType))) {
             const qsizetype nul = faceName.indexOf(QChar(0));
             const QString name = nul < 0 ? faceName : faceName.left(nul);
             // An empty name never counts as installed.
-            if (!name.isEmpty() && IndexOfText(list, name) < 0)
+            if (!name.isEmpty() && listed.insert(name).second)
                 list.append(name);
         }
         return 1;

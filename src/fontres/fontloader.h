@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/system/strings.h"
 #include "util/fileutils.h"
 
 #include <QList>
@@ -63,7 +64,9 @@ public:
     // Undoes entry index; false for an index out of range (nothing changes)
     // or when the system refused to unregister the file (the entry goes anyway).
     bool RemoveFont(int index);
-    // Undoes every entry.
+    // Undoes every entry. Outside a TDeferFontRelease nothing the program
+    // registered stays with the font system afterwards, files retired by
+    // earlier deferred removals included.
     void RemoveAllFonts();
 
     // Replaces the contents of list by the installed families of the given
@@ -71,6 +74,11 @@ public:
     static QStringList &GetInstalledFontFamilies(QStringList &list, TFontKinds kinds);
 
 private:
+    // Whether InstalledFonts holds one of names, compared as the loader
+    // shows and cuts names, letter case aside: a look-up in a set of the
+    // installed names in that form, made again whenever the list has changed.
+    bool isInstalled(const QStringList &names);
+
     QStringList ttfFileNames_;
     QStringList fontNames_;
     QStringList fontFlags_;
@@ -78,6 +86,8 @@ private:
     QList<TFileIdentity> fileIdentities_;
     QString tempFotPath_;
     bool allFontFiles_ = false;
+    QStringList keyedInstalled_; // the list installedKeys_ was made from
+    FoldedTextSet installedKeys_;
 };
 
 // Searches pattern in buffer[0..highIndex]. On success position is the first

@@ -9,6 +9,7 @@
 #include "dialogs/qvdialog.h"
 #include "fontres/fontloader.h"
 #include "platform/system/application.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/widgets/filectrls.h"
 #include "platform/printing/metafile.h"
 #include "platform/printing/printer.h"
@@ -33,6 +34,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -115,6 +119,53 @@ TEST_F(MainWindow, SelectingAFontFileShowsItsFamily)
     EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
     EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Test");
     EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{file});
+}
+
+// Switching files: the sample shows the file just picked, also when the file
+// before has the same family; the file before is let go of once the window
+// is idle, and nothing stays registered when nothing is shown or at exit.
+TEST_F(MainWindow, SwitchingFilesShowsTheNewFileAndLetsGoOfTheOneBefore)
+{
+    const QString liberation = CopyFontInto(sandbox, QStringLiteral("LiberationSans-Regular.ttf"),
+                                            QStringLiteral("fonts-src/lib.ttf"), QStringLiteral("Zelvar Test"));
+    if (liberation.isEmpty() || uninstalledFont(QStringLiteral("dv.ttf")).isEmpty())
+        GTEST_SKIP() << "DejaVu Sans or Liberation Sans is not installed";
+    CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/other.ttf"),
+                 QStringLiteral("Zelvar Other"));
+    const auto width = [](const QFont &font) {
+        QFont f = font;
+        f.setPixelSize(40);
+        return QFontMetricsF(f).horizontalAdvance(QStringLiteral("MMMMiiii"));
+    };
+    const qreal dejavu = width(QFont(QStringLiteral("DejaVu Sans")));
+    const qreal liberationSans = width(QFont(QStringLiteral("Liberation Sans")));
+    ASSERT_NE(dejavu, liberationSans);
+    const auto idle = [] {
+        QTimer::singleShot(0, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    auto &w = open();
+    browse(fontDir);
+
+    const struct { const char *file; qreal width; } picks[] = {
+        {"lib.ttf", liberationSans}, {"dv.ttf", dejavu}, {"lib.ttf", liberationSans}};
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.file);
+        clickFile(QString::fromLatin1(p.file));
+        EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
+        EXPECT_EQ(width(w.Memo1->font()), p.width);
+    }
+    clickFile(QStringLiteral("other.ttf"));
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Other");
+    idle();
+    EXPECT_EQ(RetiredFontResourceCount(), 0);
+    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Zelvar Test")));
+
+    clickFile(QStringLiteral("dv.ttf"));
+    closeAndDestroy();
+    EXPECT_EQ(RetiredFontResourceCount(), 0);
+    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Zelvar Other")));
+    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Zelvar Test")));
 }
 
 TEST_F(MainWindow, SelectingAnInstalledFamilysFileSaysSo)

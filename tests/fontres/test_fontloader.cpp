@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -320,6 +321,29 @@ TEST_F(FontLoaderTest, InstalledTestIgnoresLetterCase)
 
     EXPECT_TRUE(loader->RemoveFont(0));
     EXPECT_EQ(window.notices, 0);
+}
+
+// The caller changes the installed list (installation appends to it): every
+// change counts at the next load, letter case aside.
+TEST_F(FontLoaderTest, ChangesOfTheInstalledListCountAtTheNextLoad)
+{
+    const QString family = QStringLiteral("Zelvar Probe Added Later");
+    const QString path = font(QStringLiteral("fonts/Added.ttf"), family);
+    struct Step { const char *name; std::function<void(QStringList &)> change; const char *flags; };
+    const Step steps[] = {
+        {"not installed", [](QStringList &) {}, "F"},
+        {"appended in capitals", [&](QStringList &l) { l.append(family.toUpper()); }, "FI"},
+        {"unchanged", [](QStringList &) {}, "FI"},
+        {"removed again", [](QStringList &l) { l.removeLast(); }, "F"},
+        {"entry replaced", [&](QStringList &l) { l[0] = family.toLower(); }, "FI"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change(loader->InstalledFonts());
+        ASSERT_TRUE(loader->LoadFont(path));
+        EXPECT_EQ(loader->FontFlags(), QStringList{QString::fromLatin1(s.flags)});
+        loader->RemoveAllFonts();
+    }
 }
 
 TEST_F(FontLoaderTest, TwoLoadsThenRemoveAllFonts)

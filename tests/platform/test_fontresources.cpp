@@ -4,16 +4,20 @@
 #include "platform/system/fileread.h"
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -357,6 +361,125 @@ TEST(FileRead, ReadsTheHeadOfAFile)
     EXPECT_EQ(ReadFileHead(sandbox.file(QStringLiteral("nodir/missing")), 1024, data), 3);
     EXPECT_EQ(ReadFileHead(sandbox.path(), 1024, data), 5);
     EXPECT_TRUE(data.isEmpty());
+}
+
+// The width of a text in the font Qt gives a family: DejaVu Sans and
+// Liberation Sans copies under one family name tell which file answers.
+qreal textWidth(const QString &family)
+{
+    QFont f(family);
+    f.setPixelSize(40);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return QFontMetricsF(f).horizontalAdvance(QStringLiteral("MMMMiiii"));
+}
+
+// Lets the event loop become idle once, as it does between two clicks.
+void idleOnce()
+{
+    QTimer::singleShot(0, [] {});
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A removal inside TDeferFontRelease retires the file: it leaves the
+// program's registrations at once, and Qt lets go of it at the first of these.
+TEST_F(FontResourcesTest, RetiredFileIsLetGoOfAtIdleTimeOrWhenItsFamilyIsWanted)
+{
+    const QString family = QStringLiteral("Zelvar Probe Retired Family With A Long Name");
+    struct Case { const char *name; std::function<void(const QString &ttf)> then; };
+    const Case cases[] = {
+        {"idle", [](const QString &) { idleOnce(); }},
+        {"family resolved", [&](const QString &) { ResolveFontFamily(family); }},
+        {"family resolved by its first 31 characters, other case",
+         [&](const QString &) { ResolveFontFamily(family.left(31).toUpper() + QStringLiteral("xyz")); }},
+        {"released", [](const QString &) { ReleaseRetiredFontResources(); }},
+        {"more files than the limit retired", [this](const QString &) {
+             TDeferFontRelease defer;
+             for (int i = 0; i < RetiredFontLimit; ++i) {
+                 const QString other = font(QStringLiteral("fonts/Other%1.ttf").arg(i),
+                                            QStringLiteral("Zelvar Probe Other %1").arg(i));
+                 ASSERT_EQ(AddFontResource(other), 1);
+                 ASSERT_TRUE(RemoveFontResource(other));
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ttf = font(QStringLiteral("fonts/Retired.ttf"), family);
+        ASSERT_EQ(AddFontResource(ttf), 1);
+        {
+            const TDeferFontRelease defer;
+            EXPECT_TRUE(FontReleaseDeferred());
+            EXPECT_TRUE(RemoveFontResource(ttf));
+            EXPECT_FALSE(RemoveFontResource(ttf)) << "no longer registered";
+        }
+        EXPECT_FALSE(FontReleaseDeferred());
+        EXPECT_EQ(RetiredFontResourceCount(), 1);
+        EXPECT_TRUE(familyRegistered(family)) << "Qt still holds it";
+        c.then(ttf);
+        EXPECT_EQ(RetiredFontResourceCount(), 0);
+        EXPECT_FALSE(familyRegistered(family));
+        EXPECT_EQ(ResolveFontFamily(family), family) << "resolves to no file";
+    }
+}
+
+TEST_F(FontResourcesTest, RetiredFileComesBackUnlessItChanged)
+{
+    const QString family = QStringLiteral("Zelvar Probe Comes Back");
+    const QString ttf = font(QStringLiteral("fonts/Back.ttf"), family);
+    ASSERT_EQ(AddFontResource(ttf), 1);
+    {
+        const TDeferFontRelease defer;
+        ASSERT_TRUE(RemoveFontResource(ttf));
+        // Picked again before Qt let go of it: the same registration.
+        EXPECT_EQ(AddFontResource(ttf), 1);
+        EXPECT_EQ(RetiredFontResourceCount(), 0);
+        EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(family))).family(), family);
+        ASSERT_TRUE(RemoveFontResource(ttf));
+    }
+    // A file rewritten meanwhile is registered anew, under its new family.
+    const QString renamed = QStringLiteral("Zelvar Probe Rewritten Meanwhile");
+    ASSERT_EQ(font(QStringLiteral("fonts/Back.ttf"), renamed), ttf);
+    EXPECT_EQ(AddFontResource(ttf), 1);
+    EXPECT_EQ(RetiredFontResourceCount(), 1);
+    EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(renamed))).family(), renamed);
+    EXPECT_TRUE(RemoveFontResource(ttf));
+    ReleaseRetiredFontResources();
+    EXPECT_FALSE(familyRegistered(family));
+    EXPECT_FALSE(familyRegistered(renamed));
+}
+
+// A retired file never answers for its family: a new file of the same family
+// is drawn, not the one before.
+TEST_F(FontResourcesTest, NewFileOfARetiredFamilyIsTheOneDrawn)
+{
+    const QString family = QStringLiteral("Zelvar Probe Same Family");
+    const QString liberation = CopyFontInto(sandbox, QStringLiteral("LiberationSans-Regular.ttf"),
+                                            QStringLiteral("fonts/Liberation.ttf"), family);
+    if (liberation.isEmpty())
+        GTEST_SKIP() << "Liberation Sans is not on this machine (scripts/setup-deps installs it)";
+    const QString dejavu = font(QStringLiteral("fonts/DejaVu.ttf"), family);
+    const qreal dejavuWidth = textWidth(QStringLiteral("DejaVu Sans"));
+    const qreal liberationWidth = textWidth(QStringLiteral("Liberation Sans"));
+    ASSERT_NE(dejavuWidth, liberationWidth);
+
+    const struct { const char *name; QString from, to; qreal width; } switches[] = {
+        {"liberation to dejavu", liberation, dejavu, dejavuWidth},
+        {"dejavu to liberation", dejavu, liberation, liberationWidth},
+    };
+    for (const auto &s : switches) {
+        SCOPED_TRACE(s.name);
+        ASSERT_EQ(AddFontResource(s.from), 1);
+        textWidth(family); // drawn once, as the sample was
+        {
+            const TDeferFontRelease defer;
+            ASSERT_TRUE(RemoveFontResource(s.from));
+            ASSERT_EQ(AddFontResource(s.to), 1);
+        }
+        EXPECT_EQ(RetiredFontResourceCount(), 0);
+        EXPECT_EQ(textWidth(family), s.width);
+        EXPECT_TRUE(RemoveFontResource(s.to));
+    }
+    EXPECT_FALSE(familyRegistered(family));
 }
 
 } // namespace

@@ -212,7 +212,9 @@ int faceFontType(FcPattern *p)
     const bool scalable = patternBool(p, FC_SCALABLE, patternBool(p, FC_OUTLINE, false));
     if (!scalable)
         return FontTypeRaster;
-    if (patternBool(p, FC_OUTLINE, true) && patternString(p, FC_FONTFORMAT) == QLatin1String("TrueType"))
+    FcChar8 *format = nullptr;
+    if (patternBool(p, FC_OUTLINE, true) && FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch
+        && format && qstrcmp(reinterpret_cast<const char *>(format), "TrueType") == 0)
         return FontTypeTrueType;
     return 0;
 }
@@ -289,17 +291,21 @@ QList<TFontFamilyReport> SystemFontFamilies()
     FcFontSet *set = FcConfigGetFonts(config.get(), FcSetSystem);
     if (!set)
         return out;
-    QHash<QString, qsizetype> index;
+    // Faces are told apart by their family's bytes, which stay in the font
+    // set while the reference is held: a family is decoded once, not per face.
+    QHash<QByteArrayView, qsizetype> index;
+    index.reserve(set->nfont);
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern *p = set->fonts[i];
-        const QString family = patternString(p, FC_FAMILY);
-        if (family.isEmpty())
+        FcChar8 *family = nullptr;
+        if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family)
             continue;
+        const QByteArrayView key(reinterpret_cast<const char *>(family));
         const int type = faceFontType(p);
-        const auto it = index.constFind(family);
+        const auto it = index.constFind(key);
         if (it == index.constEnd()) {
-            index.insert(family, out.size());
-            out.append({family, type});
+            index.insert(key, out.size());
+            out.append({QString::fromUtf8(key), type});
         } else {
             out[*it].fontType |= type;
         }

@@ -2,8 +2,11 @@
 
 #include "platform/system/filenames.h"
 #include "platform/system/fileread.h"
+#include "platform/system/strings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QWidget>
 
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -24,7 +28,7 @@ constexpr qint64 FileSizeLimitForData = qint64(1) << 30;
 struct Registration
 {
     int fontId = -1;
-    int families = 0;
+    QStringList families; // as Qt registered the file
     int count = 0;
 };
 
@@ -32,6 +36,67 @@ QHash<QString, Registration> &registrations()
 {
     static QHash<QString, Registration> r;
     return r;
+}
+
+// Files taken out of the registrations that Qt still holds (see
+// TDeferFontRelease), oldest first.
+struct Retired
+{
+    QString key;
+    int fontId = -1;
+    QStringList families;
+    QDateTime modified; // a file changed since cannot come back as it was
+    qint64 size = -1;
+};
+
+QList<Retired> &retiredFonts()
+{
+    static QList<Retired> r;
+    return r;
+}
+
+int &deferDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+// A family name as face names are matched (cut to 31 characters, letter
+// case aside): two names alike in this form may resolve to the same family.
+bool sameFaceName(const QString &a, const QString &b)
+{
+    return CompareTextFolded(QStringView(a).left(31), QStringView(b).left(31)) == 0;
+}
+
+bool isRetiredFamily(const QString &name)
+{
+    for (const Retired &r : retiredFonts())
+        for (const QString &family : r.families)
+            if (sameFaceName(family, name))
+                return true;
+    return false;
+}
+
+// Lets go of retired files when the program is about to wait for events: the
+// new font has been painted by then.
+void releaseWhenIdle()
+{
+    static bool connected = false;
+    if (connected)
+        return;
+    QAbstractEventDispatcher *dispatcher = QCoreApplication::instance()
+                                               ? QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())
+                                               : nullptr;
+    if (!dispatcher)
+        return;
+    connected = true;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+        if (!retiredFonts().isEmpty() && deferDepth() == 0) {
+            ReleaseRetiredFontResources();
+            // Qt reads the font set again at its next look-up: now, while idle.
+            QFontDatabase::families();
+        }
+    });
 }
 
 TFontFamilySource &familySource()
@@ -164,6 +229,7 @@ QHash<QString, QString> &resolvedFamilies()
 
 int AddFontResource(const QString &path)
 {
+    const QFileInfo info(path);
     if (path.isEmpty() || !IsRegularFile(path))
         return 0;
     const QString key = registrationKey(path);
@@ -171,7 +237,18 @@ int AddFontResource(const QString &path)
     const auto it = regs.find(key);
     if (it != regs.end()) {
         ++it->count;
-        return it->families;
+        return int(it->families.size());
+    }
+    // A file retired a moment ago, unchanged since, comes back as it was.
+    auto &retired = retiredFonts();
+    for (qsizetype i = 0; i < retired.size(); ++i) {
+        const Retired &r = retired.at(i);
+        if (r.key == key && r.size == info.size() && r.modified == info.lastModified()) {
+            regs.insert(key, Registration{r.fontId, r.families, 1});
+            retired.removeAt(i);
+            resolvedFamilies().clear();
+            return int(regs.value(key).families.size());
+        }
     }
     int id = -1;
     if (QtCanNameFile(key)) {
@@ -188,14 +265,20 @@ int AddFontResource(const QString &path)
     }
     if (id < 0)
         return 0;
-    const int families = int(QFontDatabase::applicationFontFamilies(id).size());
-    if (families == 0) {
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
         QFontDatabase::removeApplicationFont(id);
         return 0;
     }
+    // A retired file of the same family would compete with this one.
+    for (const QString &family : families)
+        if (isRetiredFamily(family)) {
+            ReleaseRetiredFontResources();
+            break;
+        }
     regs.insert(key, Registration{id, families, 1});
     resolvedFamilies().clear();
-    return families;
+    return int(families.size());
 }
 
 bool RemoveFontResource(const QString &path)
@@ -203,15 +286,56 @@ bool RemoveFontResource(const QString &path)
     if (path.isEmpty())
         return false;
     auto &regs = registrations();
-    const auto it = regs.find(registrationKey(path));
+    const QString key = registrationKey(path);
+    const auto it = regs.find(key);
     if (it == regs.end())
         return false;
     if (--it->count > 0)
         return true;
     const int id = it->fontId;
+    const QStringList families = it->families;
     regs.erase(it);
     resolvedFamilies().clear();
-    return QFontDatabase::removeApplicationFont(id);
+    if (deferDepth() == 0)
+        return QFontDatabase::removeApplicationFont(id);
+    const QFileInfo info(key);
+    retiredFonts().append(Retired{key, id, families, info.lastModified(), info.exists() ? info.size() : -1});
+    if (retiredFonts().size() > RetiredFontLimit)
+        ReleaseRetiredFontResources();
+    else
+        releaseWhenIdle();
+    return true;
+}
+
+TDeferFontRelease::TDeferFontRelease()
+{
+    ++deferDepth();
+}
+
+TDeferFontRelease::~TDeferFontRelease()
+{
+    --deferDepth();
+}
+
+bool FontReleaseDeferred()
+{
+    return deferDepth() > 0;
+}
+
+int RetiredFontResourceCount()
+{
+    return int(retiredFonts().size());
+}
+
+void ReleaseRetiredFontResources()
+{
+    auto &retired = retiredFonts();
+    if (retired.isEmpty())
+        return;
+    const QList<Retired> going = std::exchange(retired, {});
+    for (const Retired &r : going)
+        QFontDatabase::removeApplicationFont(r.fontId);
+    resolvedFamilies().clear();
 }
 
 int EnumFontFamilies(const TFontFamilyProc &proc)
@@ -257,6 +381,9 @@ QString ResolveFontFamily(const QString &faceName)
 {
     if (faceName.isEmpty())
         return faceName;
+    // A file no longer registered never answers for its family.
+    if (!retiredFonts().isEmpty() && isRetiredFamily(faceName))
+        ReleaseRetiredFontResources();
     auto &cache = resolvedFamilies();
     const auto hit = cache.constFind(faceName);
     if (hit != cache.constEnd())

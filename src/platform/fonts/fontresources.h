@@ -60,6 +60,35 @@ int AddFontResource(const QString &path);
 // registered or the system refuses to remove it.
 bool RemoveFontResource(const QString &path);
 
+// While an object of this kind lives, the last RemoveFontResource of a file
+// takes it out of the program's registrations at once (another removal
+// fails, AddFontResource registers it anew) but retires it: Qt keeps the file
+// until the program is idle, until more than RetiredFontLimit files wait, or
+// until ReleaseRetiredFontResources. Letting go of a file makes Qt read the
+// whole font set again at the next font look-up; retiring keeps that out of
+// the way between a click and the painting of the next font. A retired file
+// never answers for its family: ResolveFontFamily, and AddFontResource of a
+// file of the same family, let go of every retired file first.
+class TDeferFontRelease
+{
+public:
+    TDeferFontRelease();
+    ~TDeferFontRelease();
+    TDeferFontRelease(const TDeferFontRelease &) = delete;
+    TDeferFontRelease &operator=(const TDeferFontRelease &) = delete;
+};
+
+constexpr int RetiredFontLimit = 8;
+
+// True while a TDeferFontRelease lives.
+bool FontReleaseDeferred();
+// How many retired files Qt still holds.
+int RetiredFontResourceCount();
+// Lets go of every retired file now. The program does so by itself when it
+// is idle, and then has Qt read the font set again at once, so that the next
+// font look-up finds it ready.
+void ReleaseRetiredFontResources();
+
 // Reports every installed font family once to proc, as long as proc returns
 // nonzero. Fonts registered with AddFontResource are not installed and are
 // not reported. Returns the last value proc returned (1 when nothing was reported).

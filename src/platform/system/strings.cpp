@@ -1,5 +1,7 @@
 #include "platform/system/strings.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QHash>
 #include <QTextStream>
@@ -82,4 +84,53 @@ int IndexOfText(const QStringList &list, const QString &text)
         if (QString::compare(list.at(i), text, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
+}
+
+namespace {
+
+// The folded form of a character of the Basic Multilingual Plane; ASCII
+// without a table look-up.
+inline char16_t foldUnit(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return QChar::toCaseFolded(c);
+}
+
+} // namespace
+
+int CompareTextFolded(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (QChar::isSurrogate(x) || QChar::isSurrogate(y)) {
+            // Characters beyond the BMP fold as whole code points: Qt
+            // compares the rest, from the start of the pair.
+            const qsizetype from = i > 0 && QChar::isHighSurrogate(a[i - 1].unicode()) ? i - 1 : i;
+            return a.mid(from).compare(b.mid(from), Qt::CaseInsensitive);
+        }
+        const char16_t fx = foldUnit(x), fy = foldUnit(y);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+size_t HashTextFolded(QStringView text, size_t seed)
+{
+    size_t h = seed ^ 0x9e3779b97f4a7c15ull;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        char32_t folded = foldUnit(c);
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            ++i;
+        }
+        h = (h ^ folded) * 0x100000001b3ull;
+    }
+    return h;
 }
