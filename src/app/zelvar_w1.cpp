@@ -431,8 +431,10 @@ void TFormZelvar::SetUpKeyboard()
     const struct { QWidget *control; QString name; QString description; } described[] = {
         {DriveComboBox1, QStringLiteral("Drive"), QStringLiteral("drive of the folder shown")},
         {DirectoryListBox1, QStringLiteral("Folders"), QStringLiteral("folders of the drive")},
+        {ComboBoxFileType, QStringLiteral("File type"), QStringLiteral("type of the files listed")},
         {FileListBox1, LoadStr(2005), LoadStr(2005)},
         {ListBoxInstalledFonts, LoadStr(2023), LoadStr(2023)},
+        {ComboBoxFace, QStringLiteral("Font of the collection"), QStringLiteral("font of the collection shown")},
         {CheckBoxSelect, LoadStr(2011), LoadStr(2011)},
         {SpeedButtonBold, LoadStr(2007), LoadStr(2007)},
         {SpeedButtonItalic, LoadStr(2008), LoadStr(2008)},
@@ -458,7 +460,8 @@ void TFormZelvar::SetUpKeyboard()
 
     // Tab leaves the sample, which would otherwise keep the tab character.
     Memo1->setTabChangesFocus(true);
-    QWidget *order[] = {DriveComboBox1, DirectoryListBox1, FileListBox1, ListBoxInstalledFonts, CheckBoxSelect,
+    QWidget *order[] = {DriveComboBox1, DirectoryListBox1, ComboBoxFileType, FileListBox1, ListBoxInstalledFonts,
+                        ComboBoxFace, CheckBoxSelect,
                         SpeedButtonBold, SpeedButtonItalic, SpeedButtonUnderline, SpinEditFontSize,
                         SpeedButtonUninstall, SpeedButtonExit, SpeedButtonDruckerAusw, SpeedButtonDrucken,
                         SpeedButtonInstall, SpeedButtonAbout, SpeedButtonHelp, Memo1, QvNumEditASCII};

@@ -104,7 +104,7 @@ TEST_F(Keyboard, TabVisitsEveryControlInWindowOrder)
 
     // Print, install and the printer choice (one printer) are disabled at
     // start and so not visited; the installed list is hidden.
-    const QStringList expected = {"DriveComboBox1", "DirectoryListBox1", "FileListBox1", "CheckBoxSelect",
+    const QStringList expected = {"DriveComboBox1", "DirectoryListBox1", "ComboBoxFileType", "FileListBox1", "CheckBoxSelect",
                                   "SpeedButtonBold", "SpeedButtonItalic", "SpeedButtonUnderline",
                                   "SpinEditFontSize", "SpeedButtonExit", "SpeedButtonAbout", "SpeedButtonHelp",
                                   "Memo1", "QvNumEditASCII", "DriveComboBox1"};
