@@ -350,6 +350,9 @@ TEST_F(FontWindow, InstallCopiesTheFileOnScreenNotTheListCursor)
     w.DirectoryListBox1->setCurrentItem(other.first());
     QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
     ASSERT_EQ(w.FileListBox1->Directory(), fontDir + QStringLiteral("/other"));
+    // Tab passes the file type choice above the list, then enters the list.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.ComboBoxFileType);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), w.FileListBox1);
     ASSERT_EQ(w.FileListBox1->currentRow(), 0) << "the keyboard cursor is on the first row";
