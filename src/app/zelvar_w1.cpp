@@ -56,6 +56,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TFontLoader *FontLoader = nullptr;
 
@@ -114,6 +115,10 @@ TFormZelvar::TFormZelvar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormZelvar"));
+    factsTimer_ = new QTimer(this);
+    factsTimer_->setSingleShot(true);
+    factsTimer_->setInterval(0);
+    connect(factsTimer_, &QTimer::timeout, this, &TFormZelvar::ReadPendingFontFacts);
     createControls();
     FormCreate();
     SetUpKeyboard();
@@ -620,6 +625,7 @@ void TFormZelvar::ResetFontDisplay()
     ComboBoxFace->setVisible(false);
     shownFile_.clear();
     SetSampleFamily(QStringLiteral("Arial"), false);
+    pendingFactsPath_.clear();
     sampleFacts_.reset();
     LabelFontName->setToolTip(QString());
     UpdateCoverage();
@@ -1197,8 +1203,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
             specimen.family = LabelFontName->text();
             specimen.style = font.Style();
             specimen.lines = SampleLines();
-            if (sampleFacts_)
-                specimen.facts = *sampleFacts_;
+            if (const TFontFacts *facts = SampleFacts())
+                specimen.facts = *facts;
             // Each sheet of "All of these" starts a page of its own.
             bool first = kind != skAllSheets;
             const auto sheet = [&](TSheetKind k, void (*print)(TQvReport &, const TSpecimen &)) {
@@ -1268,17 +1274,37 @@ QString CharacterList(const QList<char32_t> &codes)
 
 void TFormZelvar::SetFontFacts(const QString &path, int faceIndex)
 {
-    auto facts = std::make_shared<TFontFacts>(ReadFontFacts(path, faceIndex));
-    sampleFacts_ = facts;
-    charFacts_ = facts;
+    pendingFactsPath_ = path;
+    pendingFactsFace_ = faceIndex;
+    sampleFacts_.reset();
+    charFacts_.reset();
     // The tooltip text is made when it is asked for (eventFilter).
     LabelFontName->setToolTip(QString());
+    factsTimer_->start();
+}
+
+void TFormZelvar::ReadPendingFontFacts()
+{
+    if (pendingFactsPath_.isEmpty())
+        return;
+    const QString path = std::exchange(pendingFactsPath_, QString());
+    factsTimer_->stop();
+    auto facts = std::make_shared<TFontFacts>(ReadFontFacts(path, pendingFactsFace_));
+    sampleFacts_ = facts;
+    charFacts_ = facts;
     UpdateCoverage();
     MarkCharacter();
 }
 
-QString TFormZelvar::FontFactsText() const
+const TFontFacts *TFormZelvar::SampleFacts()
 {
+    ReadPendingFontFacts();
+    return sampleFacts_.get();
+}
+
+QString TFormZelvar::FontFactsText()
+{
+    ReadPendingFontFacts();
     if (!sampleFacts_)
         return {};
     QStringList tip;
@@ -1293,6 +1319,8 @@ QString TFormZelvar::FontFactsText() const
 
 void TFormZelvar::ClearFontFacts()
 {
+    pendingFactsPath_.clear();
+    factsTimer_->stop();
     sampleFacts_.reset();
     charFacts_.reset();
     LabelFontName->setToolTip(QString());
@@ -1302,6 +1330,7 @@ void TFormZelvar::ClearFontFacts()
 
 void TFormZelvar::UpdateCoverage()
 {
+    ReadPendingFontFacts();
     if (!sampleFacts_) {
         LabelCoverage->clear();
         LabelCoverage->setToolTip(QString());
@@ -1321,6 +1350,7 @@ void TFormZelvar::UpdateCoverage()
 
 void TFormZelvar::MarkCharacter()
 {
+    ReadPendingFontFacts();
     const QString ch = LabelChar->text();
     const bool lacking = charFacts_ && !ch.isEmpty() && !charFacts_->Covers(ch.at(0).unicode());
     // Greyed with a note, rather than the font's empty box or nothing.

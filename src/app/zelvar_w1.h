@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 class QListWidget;
 class QMenu;
@@ -102,9 +103,9 @@ public:
     int SheetKind() const { return sheetKind_; }
     void SetSheetKind(int kind);
     // The facts of the font the sample shows; null without a font.
-    const TFontFacts *SampleFacts() const { return sampleFacts_.get(); }
+    const TFontFacts *SampleFacts();
     // The facts of that font as the family label's tooltip shows them.
-    QString FontFactsText() const;
+    QString FontFactsText();
     // The path of the settings file "Zelvar.ini".
     static QString SettingsFileName();
 
@@ -186,9 +187,13 @@ private:
     bool DropPaths(QDropEvent *event, bool drop);
     void LayOutSources();
     void PrintSampleSheet(TQvReport &r);
-    // Reads the facts of the font file (face) now shown, or forgets them.
+    // The facts of the font file (face) now shown, or forgets them. They are
+    // read once the new font has been painted and the program is idle (or
+    // sooner, when something asks for them): a user stepping through a list
+    // of files does not wait for the facts of each one passed.
     void SetFontFacts(const QString &path, int faceIndex);
     void ClearFontFacts();
+    void ReadPendingFontFacts();
     void UpdateCoverage();
     void MarkCharacter();
 
@@ -216,4 +221,7 @@ private:
     bool sheetChosen_ = false;
     std::shared_ptr<const TFontFacts> sampleFacts_; // the sample's font
     std::shared_ptr<const TFontFacts> charFacts_;   // the character display's font
+    QString pendingFactsPath_; // facts still to be read, of this file (face)
+    int pendingFactsFace_ = 0;
+    QTimer *factsTimer_ = nullptr;
 };

@@ -205,7 +205,8 @@ bool TFontLoader::isInstalled(const QStringList &names)
         keyedInstalled_ = installedFonts_;
         installedKeys_.clear();
         installedKeys_.reserve(size_t(keyedInstalled_.size()));
-        for (const QString &family : keyedInstalled_)
+        // Read through a const view: a writable one would unshare the copy.
+        for (const QString &family : std::as_const(keyedInstalled_))
             installedKeys_.insert(installedKey(family));
     }
     for (const QString &name : names)

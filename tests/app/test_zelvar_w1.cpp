@@ -1187,6 +1187,7 @@ TEST_F(MainWindow, CoverageVerdictListsTheMissingCharacters)
     const auto items = w.ListBoxInstalledFonts->findItems("DejaVu Sans", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     w.ListBoxInstalledFonts->setCurrentItem(items.front());
+    QCoreApplication::processEvents(); // the verdict comes when the program is idle
     EXPECT_EQ(w.LabelCoverage->text(), "sample: 2 of 2 characters   Western: 218 of 218");
     // The family label's tooltip gives the facts, read when it is asked for.
     QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), w.LabelFontName->mapToGlobal(QPoint(1, 1)));
@@ -1198,6 +1199,53 @@ TEST_F(MainWindow, CoverageVerdictListsTheMissingCharacters)
     w.CheckBoxSelect->click(); // no font: no facts
     QApplication::sendEvent(w.LabelFontName, &help);
     EXPECT_TRUE(w.LabelFontName->toolTip().isEmpty());
+}
+
+// The facts are read once the new font has been painted and the program is
+// idle; whatever asks for them sooner gets those of the file now shown, never
+// of the one before.
+TEST_F(MainWindow, FactsFollowTheShownFileBeforeAndAfterIdle)
+{
+    const QString noA = EditFontWithFontTools(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/noa.ttf"),
+                                              QStringLiteral("for t in font['cmap'].tables:\n"
+                                                             "    t.cmap.pop(0x41, None)\n"
+                                                             "font['name'].setName('Zelvar No A', 1, 3, 1, 0x409)\n"
+                                                             "font['name'].removeNames(nameID=16)"));
+    if (noA.isEmpty())
+        GTEST_SKIP() << "fontTools (python3-fonttools) is not installed";
+    ASSERT_FALSE(copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty());
+    auto &w = open();
+    browse(fontDir);
+    w.Memo1->setPlainText(QStringLiteral("A"));
+    w.QvNumEditASCII->setFocus();
+    w.QvNumEditASCII->selectAll();
+    QTest::keyClicks(w.QvNumEditASCII, QStringLiteral("65"));
+    QTest::keyClick(w.QvNumEditASCII, Qt::Key_Return);
+    const QString whole = QStringLiteral("sample: 1 of 1 characters   Western: 218 of 218");
+    const QString lacking = QStringLiteral("sample: 0 of 1 characters   Western: 217 of 218");
+
+    // Idle after each click: the verdict and the mark are the shown file's.
+    for (const auto &[file, verdict] : {std::pair{"dv.ttf", whole}, std::pair{"noa.ttf", lacking}, std::pair{"dv.ttf", whole}}) {
+        SCOPED_TRACE(file);
+        clickFile(QString::fromLatin1(file));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.LabelCoverage->text(), verdict);
+        EXPECT_EQ(w.LabelCharNote->text(), verdict == lacking ? "not in this font" : "");
+    }
+    // Asked for before the program was idle: the facts of the file just clicked.
+    clickFile(QStringLiteral("noa.ttf"));
+    ASSERT_NE(w.SampleFacts(), nullptr);
+    EXPECT_TRUE(w.SampleFacts()->path.endsWith(QStringLiteral("/noa.ttf")));
+    EXPECT_FALSE(w.SampleFacts()->Covers(U'A'));
+    EXPECT_EQ(w.LabelCoverage->text(), lacking);
+    clickFile(QStringLiteral("dv.ttf"));
+    EXPECT_TRUE(w.FontFactsText().contains(QStringLiteral("/dv.ttf\n"))) << w.FontFactsText().toStdString();
+    // A font let go of before the program was idle leaves no facts behind.
+    clickFile(QStringLiteral("noa.ttf"));
+    w.CheckBoxSelect->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.SampleFacts(), nullptr);
+    EXPECT_TRUE(w.LabelCoverage->text().isEmpty());
 }
 
 TEST_F(MainWindow, CharacterDisplayMarksACharacterTheFontLacks)

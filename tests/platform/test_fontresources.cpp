@@ -21,6 +21,11 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fontconfig/fontconfig.h>
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -250,6 +255,60 @@ TEST_F(FontResourcesTest, FamilyNamesComeFromTheFontSystemsQueryOfTheFile)
                 shown << ShownFamilyName(f);
         EXPECT_EQ(FontFileFamilies(ttf), shown);
     }
+}
+
+// The program's own reading of a file's family names takes a shortcut past
+// the character set; the names must stay those of fontconfig's whole query,
+// which Qt registers the file under. Every installed font face is a case.
+TEST(FontResources, FamilyNamesAreThoseOfFontconfigsWholeQuery)
+{
+    FcFontSet *set = FcConfigGetFonts(nullptr, FcSetSystem);
+    ASSERT_NE(set, nullptr);
+    int compared = 0;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch
+            || FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch || index > 0xFFFF)
+            continue;
+        const QString path = QFile::decodeName(reinterpret_cast<const char *>(file));
+        const TFontFileFacts facts = ReadFontFileFacts(path, index);
+        if (!facts.valid)
+            continue; // not a scalable sfnt face
+        int count = 0;
+        FcPattern *whole = FcFreeTypeQuery(file, index, nullptr, &count);
+        ASSERT_NE(whole, nullptr) << path.toStdString();
+        QStringList families;
+        FcChar8 *value = nullptr;
+        for (int k = 0; FcPatternGetString(whole, FC_FAMILY, k, &value) == FcResultMatch; ++k)
+            if (value && *value)
+                families << QString::fromUtf8(reinterpret_cast<const char *>(value));
+        FcPatternDestroy(whole);
+        EXPECT_EQ(facts.families, families) << path.toStdString() << " face " << index;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// A file rewritten in place is read again, even when its size and
+// modification time are what they were.
+TEST_F(FontResourcesTest, ARewrittenFileIsReadAgain)
+{
+    const QString path = font(QStringLiteral("fonts/same.ttf"), QStringLiteral("Zelvar One"));
+    ASSERT_EQ(ReadFontFileFacts(path).family, "Zelvar One");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const QString other = font(QStringLiteral("other/same.ttf"), QStringLiteral("Zelvar Two"));
+    QFile in(other), out(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite));
+    const QByteArray bytes = in.readAll();
+    ASSERT_EQ(bytes.size(), before.st_size);
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    EXPECT_EQ(ReadFontFileFacts(path).family, "Zelvar Two");
+    EXPECT_EQ(FontFileFamilies(path), QStringList{"Zelvar Two"});
 }
 
 TEST(FontResources, ShownFamilyNamesHoldNoControlCharacters)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QtEndian>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -47,6 +49,23 @@ FtLibraryPtr openFreeType()
     return FtLibraryPtr(lib);
 }
 
+// Which file, in which state: a file written or replaced since has another.
+struct FileState
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    static FileState of(const struct stat &st)
+    {
+        return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    }
+    bool operator==(const FileState &) const = default;
+};
+
 // A regular font file opened for reading. Opening never waits: a pipe or
 // device that took a font file's name is no font. FreeType reads only the
 // parts it needs, straight from the file.
@@ -57,8 +76,10 @@ public:
     {
         fd_ = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
             size_ = quint64(st.st_size);
+            state_ = FileState::of(st);
+        }
     }
     ~FontFile()
     {
@@ -70,6 +91,7 @@ public:
 
     bool ok() const { return size_ > 0; }
     quint64 size() const { return size_; }
+    const FileState &state() const { return state_; }
 
     // count bytes at offset; false when the file has fewer.
     bool read(quint64 offset, void *buffer, size_t count) const
@@ -106,6 +128,7 @@ public:
 private:
     int fd_ = -1;
     quint64 size_ = 0;
+    FileState state_;
     FT_StreamRec stream_{};
 };
 
@@ -140,9 +163,10 @@ bool tablesInsideFile(const FontFile &file, int faceIndex)
 
 QString decodeUtf16BE(const FT_SfntName &n)
 {
-    QString out;
+    QString out(qsizetype(n.string_len / 2), Qt::Uninitialized);
+    QChar *to = out.data();
     for (FT_UInt i = 0; i + 1 < n.string_len; i += 2)
-        out.append(QChar(char16_t((n.string[i] << 8) | n.string[i + 1])));
+        *to++ = QChar(char16_t((n.string[i] << 8) | n.string[i + 1]));
     return out;
 }
 
@@ -169,27 +193,34 @@ int nameRank(const FT_SfntName &n)
     return n.language_id == TT_MAC_LANGID_ENGLISH ? 4 : 5;
 }
 
-// The best-ranked non-empty entry of a name id; empty when there is none.
-QString sfntName(FT_Face face, FT_UShort id)
+// The best-ranked non-empty entry of each name id up to LastNameId, read in
+// one pass over the name table.
+constexpr FT_UShort LastNameId = TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY;
+struct NameTable
 {
-    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-    QString best;
-    int bestRank = 100;
-    for (FT_UInt i = 0; i < count; ++i) {
-        FT_SfntName n;
-        if (FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id != id)
-            continue;
-        const int rank = nameRank(n);
-        if (rank >= bestRank)
-            continue;
-        const QString text = decodeName(n).trimmed();
-        if (!text.isEmpty()) {
-            best = text;
-            bestRank = rank;
+    QString names[LastNameId + 1];
+
+    explicit NameTable(FT_Face face)
+    {
+        int ranks[LastNameId + 1];
+        std::fill(std::begin(ranks), std::end(ranks), 100);
+        const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+        for (FT_UInt i = 0; i < count; ++i) {
+            FT_SfntName n;
+            if (FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id > LastNameId)
+                continue;
+            const int rank = nameRank(n);
+            if (rank >= ranks[n.name_id])
+                continue;
+            const QString text = decodeName(n).trimmed();
+            if (!text.isEmpty()) {
+                names[n.name_id] = text;
+                ranks[n.name_id] = rank;
+            }
         }
     }
-    return best;
-}
+    const QString &operator[](FT_UShort id) const { return names[id]; }
+};
 
 QString patternString(FcPattern *p, const char *object)
 {
@@ -219,15 +250,46 @@ int faceFontType(FcPattern *p)
     return 0;
 }
 
+// fontconfig's query of a face builds the face's character set from its
+// character maps, most of the query's cost. The family names do not depend
+// on it: while this guard lives the face shows no character map, so the
+// query leaves the set empty. The face is ours alone and gets its maps back
+// before anything else sees it.
+class CharmapsHidden
+{
+public:
+    explicit CharmapsHidden(FT_Face face) : face_(face), count_(face->num_charmaps), selected_(face->charmap)
+    {
+        face_->num_charmaps = 0;
+        face_->charmap = nullptr;
+    }
+    ~CharmapsHidden()
+    {
+        face_->num_charmaps = count_;
+        face_->charmap = selected_;
+    }
+    CharmapsHidden(const CharmapsHidden &) = delete;
+    CharmapsHidden &operator=(const CharmapsHidden &) = delete;
+
+private:
+    FT_Face face_;
+    FT_Int count_;
+    FT_CharMap selected_;
+};
+
 // The family names fontconfig gives the face, in its order: the names Qt
 // registers the file under (the first is the family it reports). fontconfig
 // decodes every name encoding itself and, for a face without any family
-// name, names it after the file.
+// name, names it after the file (path).
 QStringList fontconfigFamilies(FT_Face face, const QString &path)
 {
     QStringList out;
     const QByteArray file = EncodeFileName(path);
-    FcPattern *p = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8 *>(file.constData()), 0, nullptr);
+    FcPattern *p = nullptr;
+    {
+        const CharmapsHidden hidden(face);
+        p = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8 *>(file.constData()), 0, nullptr);
+    }
     if (!p)
         return out;
     FcChar8 *value = nullptr;
@@ -238,15 +300,57 @@ QStringList fontconfigFamilies(FT_Face face, const QString &path)
     return out;
 }
 
-} // namespace
+// The last few font files read, as they were: loading a font reads its facts
+// several times over (for its name, the installed check and the facts shown),
+// and a file is read once as long as it stays the same.
+class RecentFileFacts
+{
+public:
+    struct Key
+    {
+        QString path;
+        int faceIndex = 0;
+        QString namedAs;
+        FileState state;
+        bool operator==(const Key &) const = default;
+    };
 
-TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex, const QString &namedAs)
+    bool find(const Key &key, TFontFileFacts &facts)
+    {
+        const QMutexLocker lock(&mutex_);
+        for (const auto &[k, f] : entries_)
+            if (k == key) {
+                facts = f;
+                return true;
+            }
+        return false;
+    }
+    void keep(const Key &key, const TFontFileFacts &facts)
+    {
+        const QMutexLocker lock(&mutex_);
+        if (entries_.size() >= Size)
+            entries_.erase(entries_.begin());
+        entries_.emplace_back(key, facts);
+    }
+
+private:
+    static constexpr size_t Size = 4;
+    QMutex mutex_;
+    std::vector<std::pair<Key, TFontFileFacts>> entries_;
+};
+
+RecentFileFacts &recentFileFacts()
+{
+    static RecentFileFacts recent;
+    return recent;
+}
+
+TFontFileFacts readFontFileFacts(FontFile &file, int faceIndex, const QString &namedAs)
 {
     TFontFileFacts facts;
     const FtLibraryPtr lib = openFreeType();
-    if (!lib || faceIndex < 0 || faceIndex > 0xFFFF)
+    if (!lib)
         return facts;
-    FontFile file(path);
     const FtFacePtr face = file.openFace(lib.get(), faceIndex);
     if (!face || !FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()) || !tablesInsideFile(file, faceIndex))
         return facts;
@@ -254,8 +358,26 @@ TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex, const QStri
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
         return facts;
     facts.valid = true;
-    facts.families = fontconfigFamilies(face.get(), namedAs.isEmpty() ? path : namedAs);
+    facts.families = fontconfigFamilies(face.get(), namedAs);
     facts.family = facts.families.value(0);
+    return facts;
+}
+
+} // namespace
+
+TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex, const QString &namedAs)
+{
+    TFontFileFacts facts;
+    if (faceIndex < 0 || faceIndex > 0xFFFF)
+        return facts;
+    FontFile file(path);
+    if (!file.ok())
+        return facts;
+    const RecentFileFacts::Key key{path, faceIndex, namedAs, file.state()};
+    if (recentFileFacts().find(key, facts))
+        return facts;
+    facts = readFontFileFacts(file, faceIndex, namedAs.isEmpty() ? path : namedAs);
+    recentFileFacts().keep(key, facts);
     return facts;
 }
 
@@ -338,28 +460,30 @@ TFontFacts ReadFontFacts(const QString &path, int faceIndex)
     FT_Face f = face.get();
     facts.loaded = true;
     // The family as fontconfig and so Qt name it; the name table's as a fallback.
-    facts.family = fontconfigFamilies(f, path).value(0);
+    const TFontFileFacts fileFacts = ReadFontFileFacts(path, faceIndex);
+    facts.family = fileFacts.valid ? fileFacts.family : fontconfigFamilies(f, path).value(0);
+    const NameTable names(f);
     if (facts.family.isEmpty())
-        facts.family = sfntName(f, TT_NAME_ID_TYPOGRAPHIC_FAMILY);
+        facts.family = names[TT_NAME_ID_TYPOGRAPHIC_FAMILY];
     if (facts.family.isEmpty())
-        facts.family = sfntName(f, TT_NAME_ID_FONT_FAMILY);
-    facts.style = sfntName(f, TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY);
+        facts.family = names[TT_NAME_ID_FONT_FAMILY];
+    facts.style = names[TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY];
     if (facts.style.isEmpty())
-        facts.style = sfntName(f, TT_NAME_ID_FONT_SUBFAMILY);
+        facts.style = names[TT_NAME_ID_FONT_SUBFAMILY];
     if (facts.style.isEmpty() && f->style_name)
         facts.style = QString::fromUtf8(f->style_name);
-    facts.fullName = sfntName(f, TT_NAME_ID_FULL_NAME);
-    facts.version = sfntName(f, TT_NAME_ID_VERSION_STRING);
+    facts.fullName = names[TT_NAME_ID_FULL_NAME];
+    facts.version = names[TT_NAME_ID_VERSION_STRING];
     if (const char *ps = FT_Get_Postscript_Name(f))
         facts.postScriptName = QString::fromLatin1(ps);
-    facts.designer = sfntName(f, TT_NAME_ID_DESIGNER);
-    facts.manufacturer = sfntName(f, TT_NAME_ID_MANUFACTURER);
-    facts.copyright = sfntName(f, TT_NAME_ID_COPYRIGHT);
-    facts.licence = sfntName(f, TT_NAME_ID_LICENSE);
-    facts.licenceUrl = sfntName(f, TT_NAME_ID_LICENSE_URL);
-    facts.vendorUrl = sfntName(f, TT_NAME_ID_VENDOR_URL);
-    facts.designerUrl = sfntName(f, TT_NAME_ID_DESIGNER_URL);
-    facts.trademark = sfntName(f, TT_NAME_ID_TRADEMARK);
+    facts.designer = names[TT_NAME_ID_DESIGNER];
+    facts.manufacturer = names[TT_NAME_ID_MANUFACTURER];
+    facts.copyright = names[TT_NAME_ID_COPYRIGHT];
+    facts.licence = names[TT_NAME_ID_LICENSE];
+    facts.licenceUrl = names[TT_NAME_ID_LICENSE_URL];
+    facts.vendorUrl = names[TT_NAME_ID_VENDOR_URL];
+    facts.designerUrl = names[TT_NAME_ID_DESIGNER_URL];
+    facts.trademark = names[TT_NAME_ID_TRADEMARK];
     facts.glyphCount = f->num_glyphs;
     // FreeType's version 0xFFFF marks an OS/2 table it made up for a font
     // without one. It also fills the fields of a table shorter than they
@@ -389,7 +513,9 @@ TFontFacts ReadFontFacts(const QString &path, int faceIndex)
             if (code <= 0x10FFFF && glyph < FT_UInt(f->num_glyphs))
                 facts.coverage.append(char32_t(code));
         }
-        std::sort(facts.coverage.begin(), facts.coverage.end());
+        // Character maps list their codes in order; a damaged one may not.
+        if (!std::is_sorted(facts.coverage.cbegin(), facts.coverage.cend()))
+            std::sort(facts.coverage.begin(), facts.coverage.end());
         facts.coverage.erase(std::unique(facts.coverage.begin(), facts.coverage.end()), facts.coverage.end());
     }
     return facts;
