@@ -72,20 +72,24 @@ constexpr int SettingsLines = 10000;
 
 // The sample text of 10,000 lines written and read back as the main window
 // does: one instance writes the count and every line, another reads them.
-void SettingsBatch(benchmark::State &state, const QString &file, bool fresh)
+// Writes the sample text's lines as the main window stores them.
+void WriteSettingsLines(const QString &file)
 {
     const QString line = SampleText().section(QLatin1Char('\n'), 1, 1);
+    TIniFile ini(file);
+    ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), QStringLiteral("/usr/share/fonts"));
+    ini.WriteInteger(QStringLiteral("text"), QStringLiteral("count"), SettingsLines);
+    for (int i = 0; i < SettingsLines; ++i)
+        ini.WriteString(QStringLiteral("text"), QString::number(i), line);
+    ini.UpdateFile();
+}
+
+void SettingsBatch(benchmark::State &state, const QString &file, bool fresh)
+{
     for (auto _ : state) {
         if (fresh)
             QFile::remove(file);
-        {
-            TIniFile ini(file);
-            ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), QStringLiteral("/usr/share/fonts"));
-            ini.WriteInteger(QStringLiteral("text"), QStringLiteral("count"), SettingsLines);
-            for (int i = 0; i < SettingsLines; ++i)
-                ini.WriteString(QStringLiteral("text"), QString::number(i), line);
-            ini.UpdateFile();
-        }
+        WriteSettingsLines(file);
         TIniFile ini(file);
         const int n = ini.ReadInteger(QStringLiteral("text"), QStringLiteral("count"), 0);
         qsizetype total = 0;
@@ -112,8 +116,12 @@ void BM_SettingsReplacing(benchmark::State &state)
 // One pass of plain file I/O over the same file: read it whole, write it whole.
 void BM_SettingsBound(benchmark::State &state)
 {
-    const QString file = ScratchPath(QStringLiteral("settings/Zelvar.ini"));
+    // A file of its own: the runs of all rows are interleaved, so the
+    // figure's file may not be there yet.
+    const QString file = ScratchPath(QStringLiteral("settings/Bound.ini"));
     const QString copy = ScratchPath(QStringLiteral("settings/copy.ini"));
+    if (!QFileInfo::exists(file))
+        WriteSettingsLines(file);
     for (auto _ : state) {
         QFile in(file);
         in.open(QIODevice::ReadOnly);
@@ -123,7 +131,7 @@ void BM_SettingsBound(benchmark::State &state)
         out.write(bytes);
         out.close();
         if (bytes.size() < SettingsLines * 20)
-            state.SkipWithError("no settings file (run the figure first)");
+            state.SkipWithError("the settings file was not written");
     }
 }
 

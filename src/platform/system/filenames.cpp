@@ -55,19 +55,25 @@ int Utf8SequenceAt(const QByteArray &bytes, qsizetype i)
 
 QString DecodeFileName(const QByteArray &bytes)
 {
+    // Runs of valid UTF-8 are decoded whole; most names are nothing else.
     QString name;
-    name.reserve(bytes.size());
     qsizetype i = 0;
+    qsizetype run = 0; // where the run not yet decoded starts
     while (i < bytes.size()) {
         const int n = Utf8SequenceAt(bytes, i);
-        if (n == 0) {
-            name += QChar(char16_t(StandInBase + quint8(bytes.at(i))));
-            ++i;
-        } else {
-            name += QString::fromUtf8(bytes.constData() + i, n);
+        if (n > 0) {
             i += n;
+            continue;
         }
+        if (name.isEmpty())
+            name.reserve(bytes.size());
+        name += QString::fromUtf8(bytes.constData() + run, i - run);
+        name += QChar(char16_t(StandInBase + quint8(bytes.at(i))));
+        run = ++i;
     }
+    if (run == 0)
+        return QString::fromUtf8(bytes);
+    name += QString::fromUtf8(bytes.constData() + run, i - run);
     return name;
 }
 

@@ -408,6 +408,14 @@ void sortNames(QStringList &names)
         names[i] = std::move(keyed[size_t(i)].second);
 }
 
+// The real name of a file list entry: kept beside the shown one when the
+// two differ.
+QString realName(const QListWidgetItem *item)
+{
+    const QVariant kept = item->data(Qt::UserRole);
+    return kept.isValid() ? kept.toString() : item->text();
+}
+
 } // namespace
 
 void TFileListBox::Update()
@@ -424,12 +432,18 @@ void TFileListBox::fill(const QStringList &names, const QString &keep)
     setUpdatesEnabled(false);
     blockSignals(true);
     clear();
-    // Each entry shows its name (bytes that are no UTF-8 as U+FFFD) and
-    // keeps the real one for FileName.
-    for (const QString &name : std::as_const(names)) {
-        auto *item = new QListWidgetItem(DisplayFileName(name), this);
-        item->setData(Qt::UserRole, name);
-    }
+    // Each entry shows its name (bytes that are no UTF-8 as U+FFFD); one
+    // shown otherwise than it is keeps the real one for FileName. The shown
+    // names go in at once: one insertion of a row at a time costs the view
+    // an update for each.
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        shown.append(DisplayFileName(name));
+    addItems(shown);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (shown.at(i) != names.at(i))
+            item(int(i))->setData(Qt::UserRole, names.at(i));
     const int row = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     setCurrentRow(row);
     if (row < 0)
@@ -446,12 +460,12 @@ void TFileListBox::followDisk()
     QStringList shown;
     shown.reserve(count());
     for (int i = 0; i < count(); ++i)
-        shown.append(item(i)->data(Qt::UserRole).toString());
+        shown.append(realName(item(i)));
     if (names == shown)
         return;
     // The selected file stays selected while it is there.
     const int selected = ItemIndex();
-    fill(names, selected >= 0 ? item(selected)->data(Qt::UserRole).toString() : QString());
+    fill(names, selected >= 0 ? realName(item(selected)) : QString());
 }
 
 int TFileListBox::CountFiles(const QString &mask) const
@@ -496,7 +510,7 @@ QString TFileListBox::FileName() const
     const QListWidgetItem *item = index >= 0 ? this->item(index) : nullptr;
     if (!item)
         return {};
-    const QString name = item->data(Qt::UserRole).toString();
+    const QString name = realName(item);
     return directory_ == QStringLiteral("/") ? directory_ + name : directory_ + QLatin1Char('/') + name;
 }
 
