@@ -1,11 +1,14 @@
 // LoadFont on arbitrary file contents named .ttf: refused quietly or loaded,
-// and undone completely by RemoveAllFonts.
+// and undone completely by RemoveAllFonts. The facts shown of a font are read
+// from the same bytes, never failing.
 #include "fuzzsupport.h"
 
 #include "fontres/fontloader.h"
+#include "platform/fonts/fontfacade.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(loader->FontNames().size() == (loaded ? 1 : 0));
     FUZZ_CHECK(loader->TTFFileNames().size() == loader->FontNames().size());
     FUZZ_CHECK(loader->FontFlags().size() == loader->FontNames().size());
+    // Characters are looked up by binary search: the coverage is sorted, each
+    // code once, and only a face FreeType opened has any.
+    const TFontFacts facts = ReadFontFacts(font);
+    FUZZ_CHECK(facts.loaded || facts.coverage.isEmpty());
+    FUZZ_CHECK(std::adjacent_find(facts.coverage.cbegin(), facts.coverage.cend(),
+                                  [](char32_t a, char32_t b) { return a >= b; })
+               == facts.coverage.cend());
     loader->RemoveAllFonts();
     FUZZ_CHECK(loader->FontNames().isEmpty());
     // The scratch resource file of a loaded font goes with it.
