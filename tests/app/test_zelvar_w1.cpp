@@ -658,20 +658,7 @@ QString run(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class PrintJob : public MainWindow
-{
-protected:
-    void SetUp() override
-    {
-        MainWindow::SetUp();
-        CreateFormPreview();
-    }
-    void TearDown() override
-    {
-        MainWindow::TearDown();
-        FreeFormPreview();
-    }
-};
+using PrintJob = MainWindowWithPreview;
 
 } // namespace
 

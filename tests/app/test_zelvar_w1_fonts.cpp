@@ -129,18 +129,12 @@ void printAll(TFormZelvar &w)
     EXPECT_TRUE(seen);
 }
 
-class FontWindow : public MainWindow
+class FontWindow : public MainWindowWithPreview
 {
 protected:
-    void SetUp() override
-    {
-        MainWindow::SetUp();
-        CreateFormPreview();
-    }
     void TearDown() override
     {
-        MainWindow::TearDown();
-        FreeFormPreview();
+        MainWindowWithPreview::TearDown();
         SetFontFamilySource({});
     }
 

@@ -6,6 +6,8 @@
 #include "platform/widgets/filectrls.h"
 #include "platform/printing/printer.h"
 #include "platform/system/shell.h"
+#include "report/qvreport.h"
+#include "report/qvrptp_preview.h"
 #include "support/fonttestdata.h"
 
 #include <QApplication>
@@ -84,4 +86,16 @@ QString MainWindowFixture::uninstalledFont(const QString &as)
 {
     return CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/") + as,
                         QStringLiteral("Zelvar Test"));
+}
+
+void MainWindowWithPreview::SetUp()
+{
+    MainWindowFixture::SetUp();
+    CreateFormPreview();
+}
+
+void MainWindowWithPreview::TearDown()
+{
+    MainWindowFixture::TearDown();
+    FreeFormPreview();
 }

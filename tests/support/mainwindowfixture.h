@@ -43,3 +43,12 @@ protected:
     QStringList launched;  // directories the file browser was started on
     std::unique_ptr<TFormZelvar> form;
 };
+
+// The main window with the program's preview window made, as printing needs
+// it; the preview window goes again after each test.
+class MainWindowWithPreview : public MainWindowFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
