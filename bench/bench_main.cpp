@@ -61,6 +61,7 @@ class TableReporter final : public benchmark::ConsoleReporter
 public:
     std::map<std::string, std::vector<double>> runs; // ms, or the counter "value"
     std::map<std::string, std::string> errors;
+    std::map<std::string, int> failedStarts; // starts counted as the time waited
 
     void ReportRuns(const std::vector<Run> &report) override
     {
@@ -81,6 +82,8 @@ public:
                 v = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
                     / benchmark::GetTimeUnitMultiplier(r.time_unit);
             runs[name].push_back(v);
+            if (const auto f = r.counters.find("failed_starts"); f != r.counters.end())
+                failedStarts[name] += int(f->second.value);
             // A figure may measure its bound in the same pass.
             const auto b = r.counters.find("bound");
             if (b != r.counters.end())
@@ -140,6 +143,8 @@ std::string Cell(const TableReporter &rep, const std::string &name, const char *
     }
     if (s.count < size_t(BenchRuns))
         out += " (" + std::to_string(s.count) + " runs)";
+    if (const auto f = rep.failedStarts.find(name); f != rep.failedStarts.end() && f->second > 0)
+        out += " (" + std::to_string(f->second) + " starts showed no window)";
     return out;
 }
 

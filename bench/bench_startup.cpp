@@ -167,14 +167,17 @@ void Startup(benchmark::State &state, const char *program, const char *argument 
         state.SkipWithError(s.error.c_str());
         return;
     }
+    // A start that shows no window counts as the 30 s waited for it: ending
+    // the run early would give it fewer iterations than the others, which
+    // the statistics of the interleaved runs do not allow (they abort).
+    int failed = 0;
     for (auto _ : state) {
         const double t = TimeToIdleWindow(s.dpy, s.dir + program, argument, s.dir, s.env);
-        if (t < 0) {
-            state.SkipWithError("no window within 30 s");
-            break;
-        }
-        state.SetIterationTime(t);
+        if (t < 0)
+            ++failed;
+        state.SetIterationTime(t < 0 ? 30.0 : t);
     }
+    state.counters["failed_starts"] = failed;
 }
 
 void BM_Startup(benchmark::State &state) { Startup(state, "zelvar"); }
