@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
