@@ -3,9 +3,55 @@
 #include "platform/system/application.h"
 
 #include <QDir>
+#include <QList>
 #include <QProcessEnvironment>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Qt ends the process with abort() when it cannot reach the display (a
+// DISPLAY naming no running server), after a warning that says why. While
+// the application object is made its messages are held back: a fatal one
+// ends the program with one line naming the reason and status 1; otherwise
+// they are passed on as they came.
+class StartupMessages
+{
+public:
+    StartupMessages() { previous_ = qInstallMessageHandler(&StartupMessages::handle); }
+    ~StartupMessages()
+    {
+        qInstallMessageHandler(previous_);
+        for (const Held &m : std::as_const(held_))
+            previous_(m.type, QMessageLogContext(), m.text);
+    }
+    StartupMessages(const StartupMessages &) = delete;
+    StartupMessages &operator=(const StartupMessages &) = delete;
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        QString text;
+    };
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtFatalMsg) {
+            held_.append({type, text});
+            return;
+        }
+        const QString reason = held_.isEmpty() ? text.section(QLatin1Char('\n'), 0, 0) : held_.constFirst().text;
+        std::fprintf(stderr, "zelvar: cannot open a window on the display: %s\n", reason.toLocal8Bit().constData());
+        std::_Exit(1);
+    }
+
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline QList<Held> held_;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -30,6 +76,8 @@ int main(int argc, char **argv)
         return 1;
     }
     RestrictTextShapers();
+    auto startupMessages = std::make_unique<StartupMessages>();
     TZelvarApplication app(argc, argv);
+    startupMessages.reset();
     return RunZelvar(command.path);
 }

@@ -265,6 +265,13 @@ nodisplay() {
   [ "$rc" -eq 1 ] && [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] && printf '%s' "$out" | grep -q 'graphical display'
 }
 check "without a display: one line and status 1" nodisplay
+deaddisplay() {
+  local out rc
+  out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9999 "$zelvar" 2>&1); rc=$?
+  [ "$rc" -eq 1 ] && [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] \
+    && printf '%s' "$out" | grep -q '^zelvar: cannot open a window on the display: .*:9999'
+}
+check "a display no server answers: one line and status 1, no abort" deaddisplay
 
 # ---- under a window manager: the window stays where it was ------------------------
 # Ten starts, each closed with Ctrl+Q without moving the window: every run
