@@ -1,6 +1,6 @@
 #include "platform/system/filenames.h"
 
-
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -122,25 +122,38 @@ bool IsRegularFile(const QString &path)
     return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-QStringList RegularFilesIn(const QString &dir)
+bool EntriesIn(const QString &dir, TEntryKind kind, QStringList &names,
+               const std::function<bool(const char *name, size_t length)> &wanted)
 {
-    QStringList names;
+    names.clear();
     const QByteArray path = EncodeFileName(dir.isEmpty() ? QStringLiteral(".") : dir);
     DIR *d = ::opendir(path.constData());
     if (!d)
-        return names;
+        return false;
+    const unsigned char direct = kind == TEntryKind::Directory ? DT_DIR : DT_REG;
+    const mode_t type = kind == TEntryKind::Directory ? S_IFDIR : S_IFREG;
     while (const dirent *e = ::readdir(d)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
+        const size_t length = std::strlen(e->d_name);
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0
+            || (wanted && !wanted(e->d_name, length)))
             continue;
-        bool regular = e->d_type == DT_REG;
+        bool match = e->d_type == direct;
+        // The entry's own type says nothing of a link's target, and some file
+        // systems give none at all.
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
             struct stat st;
-            regular = ::stat((path + '/' + name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+            match = ::stat((path + '/' + e->d_name).constData(), &st) == 0 && (st.st_mode & S_IFMT) == type;
         }
-        if (regular)
-            names.append(DecodeFileName(name));
+        if (match)
+            names.append(DecodeFileName(QByteArray(e->d_name, qsizetype(length))));
     }
     ::closedir(d);
+    return true;
+}
+
+QStringList RegularFilesIn(const QString &dir)
+{
+    QStringList names;
+    EntriesIn(dir, TEntryKind::RegularFile, names);
     return names;
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <functional>
+
 // File names are bytes; the program's texts are Unicode. A name's valid
 // UTF-8 sequences become their characters, and every other byte b becomes
 // the character U+DC00 + b, which no valid text holds, so that every name
@@ -26,6 +29,17 @@ bool FileOrLinkExists(const QString &path);
 
 // Whether path names a regular file (after symbolic links).
 bool IsRegularFile(const QString &path);
+
+// What an entry of a directory is, after symbolic links.
+enum class TEntryKind { RegularFile, Directory };
+
+// The names of dir's entries of that kind, dot files included ("." and ".."
+// never), in no particular order; false when dir cannot be listed. Names are
+// read as bytes, so that names that are no UTF-8 are listed too. wanted, when
+// given, picks among the raw names before they are decoded or looked at
+// further.
+bool EntriesIn(const QString &dir, TEntryKind kind, QStringList &names,
+               const std::function<bool(const char *name, size_t length)> &wanted = {});
 
 // The names of the regular files in dir (after symbolic links), dot files
 // included, in no particular order; empty when dir cannot be listed.

@@ -14,11 +14,7 @@
 #include <QStorageInfo>
 #include <QStyledItemDelegate>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -98,24 +94,8 @@ namespace {
 // so that names that are no UTF-8 are listed too.
 bool ListSubdirectories(const QString &dir, QStringList &subdirs)
 {
-    const QByteArray path = EncodeFileName(dir);
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!EntriesIn(dir, TEntryKind::Directory, subdirs))
         return false;
-    DIR *d = ::opendir(path.constData());
-    if (!d)
-        return false;
-    while (const dirent *e = ::readdir(d)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
-        bool isDir = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)
-            isDir = ::stat((path + '/' + name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        if (isDir)
-            subdirs.append(DecodeFileName(name));
-    }
-    ::closedir(d);
     std::sort(subdirs.begin(), subdirs.end(), [](const QString &a, const QString &b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
@@ -324,29 +304,16 @@ private:
 // directory cannot be read.
 QStringList matchingFiles(const QString &directory, const QString &maskText, bool *ok = nullptr)
 {
-    QStringList names;
     const MultiMaskMatcher mask(maskText);
-    const QByteArray path = EncodeFileName(directory);
-    DIR *d = ::opendir(path.constData());
+    QStringList names;
+    // Hidden files are never listed; the mask is tried on the raw bytes
+    // first, so that most names are not decoded at all.
+    const bool listed = EntriesIn(directory, TEntryKind::RegularFile, names, [&mask](const char *name, size_t length) {
+        return name[0] != '.' && mask.mayMatch(name, length);
+    });
     if (ok)
-        *ok = d != nullptr;
-    if (!d)
-        return names;
-    while (const dirent *e = ::readdir(d)) {
-        if (e->d_name[0] == '.' || !mask.mayMatch(e->d_name, std::strlen(e->d_name)))
-            continue;
-        const QString name = DecodeFileName(QByteArray(e->d_name));
-        if (!mask.matches(name))
-            continue;
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            struct stat st {};
-            regular = ::stat((path + '/' + e->d_name).constData(), &st) == 0 && S_ISREG(st.st_mode);
-        }
-        if (regular)
-            names.append(name);
-    }
-    ::closedir(d);
+        *ok = listed;
+    names.removeIf([&mask](const QString &name) { return !mask.matches(name); });
     return names;
 }
 
