@@ -265,17 +265,27 @@ private:
     FcConfig *previous_ = nullptr;
 };
 
+// The font set a row runs on: the machine's (null) or a generated set of
+// that many families. False, with the row skipped, when it cannot be made.
+bool FontSetOfRow(benchmark::State &state, int generated, FcConfig *&config)
+{
+    std::string error;
+    config = generated > 0 ? GeneratedFontSet(generated, error) : nullptr;
+    if (generated > 0 && !config) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
 // What the program does for its installed-family list: the families, then
 // the sorted list box, filled as the main window fills it. generated: the
 // number of families of a generated set, 0 for the machine's own fonts.
 void InstalledFamilies(benchmark::State &state, int generated)
 {
-    std::string error;
-    FcConfig *config = generated > 0 ? GeneratedFontSet(generated, error) : nullptr;
-    if (generated > 0 && !config) {
-        state.SkipWithError(error.c_str());
+    FcConfig *config = nullptr;
+    if (!FontSetOfRow(state, generated, config))
         return;
-    }
     const UseFontConfig use(config);
     QStringList list;
     QListWidget box;
@@ -294,12 +304,9 @@ void InstalledFamilies(benchmark::State &state, int generated)
 // One fontconfig list of family, format and scalability.
 void InstalledFamiliesBound(benchmark::State &state, int generated)
 {
-    std::string error;
-    FcConfig *config = generated > 0 ? GeneratedFontSet(generated, error) : nullptr;
-    if (generated > 0 && !config) {
-        state.SkipWithError(error.c_str());
+    FcConfig *config = nullptr;
+    if (!FontSetOfRow(state, generated, config))
         return;
-    }
     const UseFontConfig use(config);
     int families = 0;
     for (auto _ : state) {

@@ -59,6 +59,19 @@ namespace {
 
 using MainWindow = MainWindowFixture;
 
+// DejaVu Sans without "A" in its character map, named "Zelvar No A", as
+// fonts-src/noa.ttf; empty without fontTools.
+QString FontWithoutCapitalA(const TestSandbox &sandbox)
+{
+    return EditFontWithFontTools(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/noa.ttf"),
+                                 QStringLiteral("for t in font['cmap'].tables:\n"
+                                                "    t.cmap.pop(0x41, None)\n"
+                                                "font['name'].setName('Zelvar No A', 1, 3, 1, 0x409)\n"
+                                                "font['name'].setName('Zelvar No A', 4, 3, 1, 0x409)\n"
+                                                "font['name'].setName('ZelvarNoA', 6, 3, 1, 0x409)\n"
+                                                "font['name'].removeNames(nameID=16)"));
+}
+
 } // namespace
 
 TEST_F(MainWindow, FreshStartShowsTheBrowserDefaultLinesAndNoFont)
@@ -1193,12 +1206,7 @@ TEST_F(MainWindow, CoverageVerdictListsTheMissingCharacters)
 // of the one before.
 TEST_F(MainWindow, FactsFollowTheShownFileBeforeAndAfterIdle)
 {
-    const QString noA = EditFontWithFontTools(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/noa.ttf"),
-                                              QStringLiteral("for t in font['cmap'].tables:\n"
-                                                             "    t.cmap.pop(0x41, None)\n"
-                                                             "font['name'].setName('Zelvar No A', 1, 3, 1, 0x409)\n"
-                                                             "font['name'].removeNames(nameID=16)"));
-    if (noA.isEmpty())
+    if (FontWithoutCapitalA(sandbox).isEmpty())
         GTEST_SKIP() << "fontTools (python3-fonttools) is not installed";
     ASSERT_FALSE(copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty());
     auto &w = open();
@@ -1237,15 +1245,7 @@ TEST_F(MainWindow, FactsFollowTheShownFileBeforeAndAfterIdle)
 
 TEST_F(MainWindow, CharacterDisplayMarksACharacterTheFontLacks)
 {
-    // DejaVu Sans without "A" in its character map.
-    const QString path = EditFontWithFontTools(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/noa.ttf"),
-                                               QStringLiteral("for t in font['cmap'].tables:\n"
-                                                              "    t.cmap.pop(0x41, None)\n"
-                                                              "font['name'].setName('Zelvar No A', 1, 3, 1, 0x409)\n"
-                                                              "font['name'].setName('Zelvar No A', 4, 3, 1, 0x409)\n"
-                                                              "font['name'].setName('ZelvarNoA', 6, 3, 1, 0x409)\n"
-                                                              "font['name'].removeNames(nameID=16)"));
-    if (path.isEmpty())
+    if (FontWithoutCapitalA(sandbox).isEmpty())
         GTEST_SKIP() << "fontTools (python3-fonttools) is not installed";
     auto &w = open();
     browse(fontDir);
