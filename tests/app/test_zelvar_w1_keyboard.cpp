@@ -277,6 +277,27 @@ protected:
         MainWindowFixture::SetUp();
         QFile::remove(sandbox.exeDir() + PortableMarkerName());
     }
+
+    // The entries of a folder, hidden ones too.
+    static QStringList entries(const QString &dir)
+    {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    // A first run as a user makes it: the window starts in the user's font
+    // folder, a font is shown and the sample edited, then the window closes.
+    void firstRun()
+    {
+        auto &w = open();
+        Application().AddForm(&w); // as the program's start does
+        EXPECT_EQ(QDir::cleanPath(w.DirectoryListBox1->Directory()), QDir::cleanPath(sandbox.file("data/fonts")));
+        browse(fontDir);
+        clickFile(QStringLiteral("dv.ttf"));
+        EXPECT_EQ(w.LabelFontName->text(), "DejaVu Sans");
+        w.Memo1->setFocus();
+        QTest::keyClicks(w.Memo1, QStringLiteral("x"));
+        closeAndDestroy();
+    }
 };
 
 } // namespace
@@ -285,20 +306,9 @@ TEST_F(InstalledProgram, WritesNothingBesideItselfAndBrowsesTheFontFolder)
 {
     if (copySystemFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("dv.ttf")).isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    const QStringList binBefore = QDir(sandbox.exeDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-
-    auto &w = open();
-    Application().AddForm(&w); // as the program's start does
-    // A fresh start: the user's font folder, not the program's.
-    EXPECT_EQ(QDir::cleanPath(w.DirectoryListBox1->Directory()), QDir::cleanPath(sandbox.file("data/fonts")));
-    browse(fontDir);
-    clickFile(QStringLiteral("dv.ttf"));
-    EXPECT_EQ(w.LabelFontName->text(), "DejaVu Sans");
-    w.Memo1->setFocus();
-    QTest::keyClicks(w.Memo1, QStringLiteral("x"));
-    closeAndDestroy();
-
-    EXPECT_EQ(QDir(sandbox.exeDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), binBefore);
+    const QStringList binBefore = entries(sandbox.exeDir());
+    firstRun(); // a fresh start: the user's font folder, not the program's
+    EXPECT_EQ(entries(sandbox.exeDir()), binBefore);
     EXPECT_TRUE(QFileInfo::exists(sandbox.file("config/zelvar/Zelvar.ini")));
     EXPECT_TRUE(QFileInfo::exists(sandbox.file("config/zelvar/zelvar.INI")));
 
@@ -329,18 +339,8 @@ TEST_F(InstalledProgram, RunFromAnInstalledPrefixLeavesItsBinAlone)
         GTEST_SKIP() << "DejaVu Sans is not installed";
     Application().SetExeName(exe);
     const QString bin = QFileInfo(exe).absolutePath();
-    const QStringList before = QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-
-    auto &w = open();
-    Application().AddForm(&w); // as the program's start does
-    EXPECT_EQ(QDir::cleanPath(w.DirectoryListBox1->Directory()), QDir::cleanPath(sandbox.file("data/fonts")));
-    browse(fontDir);
-    clickFile(QStringLiteral("dv.ttf"));
-    EXPECT_EQ(w.LabelFontName->text(), "DejaVu Sans");
-    w.Memo1->setFocus();
-    QTest::keyClicks(w.Memo1, QStringLiteral("x"));
-    closeAndDestroy();
-
-    EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    const QStringList before = entries(bin);
+    firstRun();
+    EXPECT_EQ(entries(bin), before);
     EXPECT_TRUE(QFileInfo::exists(sandbox.file("config/zelvar/Zelvar.ini")));
 }
