@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <strings.h>
+
 namespace {
 
 constexpr qint64 FotScanBytes = 1024;
@@ -45,8 +47,12 @@ QString resourceFileBeside(const QString &fileName)
     const QString exact = dir + wanted;
     if (IsRegularFile(exact))
         return exact;
-    // By their bytes: names that are no UTF-8 are found too.
-    QStringList entries = RegularFilesIn(dir);
+    // By their bytes: names that are no UTF-8 are found too. Only names
+    // ending in ".fot" are decoded: every font switch looks here.
+    QStringList entries;
+    EntriesIn(dir, TEntryKind::RegularFile, entries, [](const char *name, size_t length) {
+        return length >= 4 && ::strcasecmp(name + length - 4, ".fot") == 0;
+    });
     entries.sort();
     for (const QString &entry : std::as_const(entries))
         if (QString::compare(entry, wanted, Qt::CaseInsensitive) == 0)

@@ -150,10 +150,3 @@ bool EntriesIn(const QString &dir, TEntryKind kind, QStringList &names,
     ::closedir(d);
     return true;
 }
-
-QStringList RegularFilesIn(const QString &dir)
-{
-    QStringList names;
-    EntriesIn(dir, TEntryKind::RegularFile, names);
-    return names;
-}

@@ -40,7 +40,3 @@ enum class TEntryKind { RegularFile, Directory };
 // further.
 bool EntriesIn(const QString &dir, TEntryKind kind, QStringList &names,
                const std::function<bool(const char *name, size_t length)> &wanted = {});
-
-// The names of the regular files in dir (after symbolic links), dot files
-// included, in no particular order; empty when dir cannot be listed.
-QStringList RegularFilesIn(const QString &dir);
