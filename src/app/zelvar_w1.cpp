@@ -191,6 +191,7 @@ void TFormZelvar::createControls()
 
     Label1 = label(Panel2, 325, 40, "Label1");
     LabelFontName = label(Panel2, 325, 60, "LabelFontName");
+    LabelFontStyle = label(Panel2, 325, 60, "LabelFontStyle");
     LabelFontInstalled = label(Panel2, 325, 75, "LabelFontInstalled");
     CheckBoxSelect = new QCheckBox(Panel2);
     CheckBoxSelect->setObjectName(QStringLiteral("CheckBoxSelect"));
@@ -377,6 +378,7 @@ void TFormZelvar::FormCreate()
     SpinEditFontSize->SetValue(12);
     setAutoSizeCaption(Label1, LoadStr(2002));
     setAutoSizeCaption(LabelFontName, QString());
+    SetFontStyleCaption(QString());
     setAutoSizeCaption(LabelFontInstalled, QString());
     setAutoSizeCaption(LabelANSIcode, LoadStr(2029));
     setAutoSizeCaption(LabelANSIchar, LoadStr(2030));
@@ -624,12 +626,14 @@ void TFormZelvar::ResetFontDisplay()
     ComboBoxFace->clear();
     ComboBoxFace->setVisible(false);
     shownFile_.clear();
+    shownFaceFamily_.clear();
     SetSampleFamily(QStringLiteral("Arial"), false);
     pendingFactsPath_.clear();
     sampleFacts_.reset();
     LabelFontName->setToolTip(QString());
     UpdateCoverage();
     setAutoSizeCaption(LabelFontName, QString());
+    SetFontStyleCaption(QString());
     setAutoSizeCaption(LabelFontInstalled, QString());
     SpeedButtonDrucken->setEnabled(false);
     SpeedButtonInstall->setEnabled(false);
@@ -652,6 +656,19 @@ void TFormZelvar::SetCharFamily(const QString &family)
     f.setFamily(ResolveFontFamily(family));
     UseFontAlone(f);
     LabelChar->setFont(f);
+}
+
+void TFormZelvar::SetFontStyleCaption(const QString &style)
+{
+    setAutoSizeCaption(LabelFontStyle, style);
+    LabelFontStyle->move(LabelFontName->x() + LabelFontName->width() + (LabelFontName->text().isEmpty() ? 0 : 4),
+                         LabelFontName->y());
+}
+
+QString TFormZelvar::ShownFontName() const
+{
+    return LabelFontStyle->text().isEmpty() ? LabelFontName->text()
+                                            : LabelFontName->text() + QLatin1Char(' ') + LabelFontStyle->text();
 }
 
 void TFormZelvar::CheckBoxSelectClick()
@@ -732,8 +749,10 @@ void TFormZelvar::ShowFontFile(const QString &fileName, int face)
         ResetFontDisplay();
     } else if (loaded) {
         shownFile_ = fileName;
+        shownFaceFamily_ = FontLoader->FaceFamilies().value(0);
         const QString name = FontLoader->FontNames().value(0);
         setAutoSizeCaption(LabelFontName, name);
+        SetFontStyleCaption(ShownStyleName(FontLoader->FontStyles().value(0)));
         if (FontLoader->FontFlags().value(0).contains(QLatin1Char('I'))) {
             setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
             SpeedButtonInstall->setEnabled(false);
@@ -741,8 +760,9 @@ void TFormZelvar::ShowFontFile(const QString &fileName, int face)
             setAutoSizeCaption(LabelFontInstalled, QString());
             SpeedButtonInstall->setEnabled(true);
         }
-        SetSampleFamily(name, true);
-        SetCharFamily(name);
+        // The face of the file, under the family private to its load.
+        SetSampleFamily(shownFaceFamily_, true);
+        SetCharFamily(shownFaceFamily_);
         ShowFaces(fileName, face);
         SetFontFacts(fileName, face);
         SpeedButtonDrucken->setEnabled(PrintingPossible());
@@ -853,9 +873,11 @@ void TFormZelvar::ListBoxInstalledFontsClick()
     if (!item || !item->isSelected())
         return;
     const QString family = item->text();
+    shownFaceFamily_ = family;
     SetSampleFamily(family, true);
     SetCharFamily(family);
     setAutoSizeCaption(LabelFontName, family);
+    SetFontStyleCaption(QString());
     int face = 0;
     const QString file = InstalledFamilyFile(family, &face);
     if (file.isEmpty())
@@ -908,6 +930,7 @@ void TFormZelvar::LayOutSources()
     ListBoxInstalledFonts->setGeometry(165 + extraW / 3, 35, listW + 1, listH);
     Label1->move(325 + shift, 40);
     LabelFontName->move(325 + shift, 60);
+    SetFontStyleCaption(LabelFontStyle->text());
     LabelFontInstalled->move(325 + shift, 75);
     ComboBoxFace->move(325 + shift, 93);
     CheckBoxSelect->move(325 + shift, 120 + extraH);
@@ -1145,8 +1168,14 @@ void TFormZelvar::SpeedButtonInstallClick()
         return;
     }
     const QString family = FontLoader->FontNames().value(0);
-    FontLoader->InstalledFonts().append(family);
-    AddSortedItem(ListBoxInstalledFonts, family);
+    // The face is installed from now on; its family is listed once.
+    if (!FontLoader->InstalledFonts().contains(family, Qt::CaseInsensitive)) {
+        FontLoader->InstalledFonts().append(family);
+        AddSortedItem(ListBoxInstalledFonts, family);
+    }
+    const int face = FontLoader->FaceIndexes().value(0);
+    FontLoader->AddInstalledFace(QStringList{family} + FontFileFamilies(target, face),
+                                 FontLoader->FontStyles().value(0));
     setAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     BroadcastFontChange();
     ShowInfoBox(FmtLoadStr(2018, {family}));
@@ -1181,8 +1210,9 @@ void TFormZelvar::SpeedButtonDruckenClick()
     r.SetFooter(QString());
     r.SetLayout(LayoutBit(loWordWrap));
     TFont &font = r.Font();
-    // A font keeps at most 31 characters of a family name and ignores an empty one.
-    const QString family = LabelFontName->text().left(31);
+    // The face shown, drawn by its own family. A font keeps at most 31
+    // characters of a family name and ignores an empty one.
+    const QString family = (shownFaceFamily_.isEmpty() ? LabelFontName->text() : shownFaceFamily_).left(31);
     if (!family.isEmpty())
         font.SetName(family);
     // The sheet shows the font alone, as the sample does.
@@ -1201,6 +1231,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
         if (kind != skSampleText) {
             TSpecimen specimen;
             specimen.family = LabelFontName->text();
+            specimen.styleName = LabelFontStyle->text();
+            specimen.faceFamily = shownFaceFamily_;
             specimen.style = font.Style();
             specimen.lines = SampleLines();
             if (const TFontFacts *facts = SampleFacts())
@@ -1220,7 +1252,7 @@ void TFormZelvar::SpeedButtonDruckenClick()
             sheet(skFontFacts, PrintFontFacts);
         }
         // A sheet without a title: a PDF of it is named after the family.
-        TPrinter::instance().SetFallbackDocName(LabelFontName->text());
+        TPrinter::instance().SetFallbackDocName(ShownFontName());
         r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
         r.EndDoc();
     } catch (const std::exception &e) {
@@ -1239,7 +1271,11 @@ void TFormZelvar::SpeedButtonDruckenClick()
 
 void TFormZelvar::PrintSampleSheet(TQvReport &r)
 {
-    r.PrintLine(FmtLoadStr(2004, {LabelFontName->text()}));
+    // The title names the face: the family, then its style unless regular.
+    QString title = FmtLoadStr(2004, {LabelFontName->text()});
+    if (!LabelFontStyle->text().isEmpty())
+        title += QLatin1Char(' ') + LabelFontStyle->text();
+    r.PrintLine(title);
     // The clock is read once, so that date and time always belong together.
     const QDateTime now = QDateTime::currentDateTime();
     r.PrintLine(FmtLoadStr(2026, {FormatDateTime(FormatSettings().ShortDateFormat, now),

@@ -55,6 +55,9 @@ public:
     QListWidget *ListBoxInstalledFonts = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *LabelFontName = nullptr;
+    // The style of the face shown ("Bold"), beside the family; empty for a
+    // regular face and for an installed family.
+    QLabel *LabelFontStyle = nullptr;
     QLabel *LabelFontInstalled = nullptr;
     QCheckBox *CheckBoxSelect = nullptr;
     // The file type of the file list: TrueType fonts (index 0) or all font files.
@@ -117,6 +120,10 @@ public:
     bool OpenPath(const QString &path);
     // The file the display shows ("" when none).
     QString ShownFile() const { return shownFile_; }
+    // The family the sample, the character display and the sheets draw
+    // with: the shown file's face under its private family, or the
+    // installed family chosen ("" when none).
+    QString ShownFaceFamily() const { return shownFaceFamily_; }
 
     // Event handlers.
     void FileListBox1Click();
@@ -175,6 +182,10 @@ private:
     // alone: the sample shows the font's own glyphs only.
     void SetSampleFamily(const QString &family, bool alone);
     void SetCharFamily(const QString &family);
+    // The style label, placed right behind the family name.
+    void SetFontStyleCaption(const QString &style);
+    // The family and the style shown beside it, as sheets name the font.
+    QString ShownFontName() const;
     void SetSampleStyle(QToolButton *button, int style);
     QStringList SampleLines() const;
     void ShowFontFile(const QString &fileName, int face = 0);
@@ -211,6 +222,7 @@ private:
     bool shownOnce_ = false;
     bool closed_ = false;
     QString shownFile_;
+    QString shownFaceFamily_;
     int storedFileType_ = 0;
     bool fileTypeChosen_ = false;
     QString restoredDir_;

@@ -182,26 +182,74 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     // the one made here from the font, the family is installed when the
     // system knows it under any name fontconfig gives the file.
     const QString name = ExtractFontName(fotName);
+    const TFontFileFacts facts = ReadFontFileFacts(fileName, faceIndex);
     QStringList names{name};
     if (flags.contains(QLatin1Char('F')))
         names += FontFileFamilies(fileName, faceIndex);
-    if (isInstalled(names)) {
+    const bool installed = isInstalledFace(fileName, names, facts.styles);
+    if (installed)
         flags += QLatin1Char('I');
-        ttfFileNames_.append(fileName);
-        fontNames_.append(name);
-        fontFlags_.append(flags);
-        fileIdentities_.append(identity);
-        return true;
-    }
 
-    if (AddFontResource(fileName) == 0)
+    // Drawn from the file even when its face is installed: an installed face
+    // of the same name may be another version, or another font altogether.
+    if (AddFontResource(fileName, faceIndex) == 0)
         return false;
     ttfFileNames_.append(fileName);
     fontNames_.append(name);
     fontFlags_.append(flags);
     fileIdentities_.append(identity);
-    BroadcastFontChange();
+    faceFamilies_.append(RegisteredFaceFamily(fileName, faceIndex));
+    fontStyles_.append(facts.style);
+    faceIndexes_.append(faceIndex);
+    // An installed face adds nothing to the set of fonts the system knows.
+    if (!installed)
+        BroadcastFontChange();
     return true;
+}
+
+void TFontLoader::AddInstalledFace(const QStringList &families, const QString &style)
+{
+    knowInstalledFaces();
+    for (const QString &family : families) {
+        familiesWithFaces_.insert(installedKey(family));
+        installedFaceKeys_.insert(installedKey(family) + QLatin1Char('\n') + style);
+    }
+}
+
+void TFontLoader::knowInstalledFaces()
+{
+    if (facesKnown_)
+        return;
+    facesKnown_ = true;
+    for (const TInstalledFace &face : InstalledFontFaces()) {
+        installedFiles_.insert(face.file);
+        for (const QString &family : face.families) {
+            const QString key = installedKey(family);
+            familiesWithFaces_.insert(key);
+            for (const QString &style : face.styles)
+                installedFaceKeys_.insert(key + QLatin1Char('\n') + style);
+        }
+    }
+}
+
+bool TFontLoader::isInstalledFace(const QString &fileName, const QStringList &families, const QStringList &styles)
+{
+    if (!isInstalled(families))
+        return false;
+    knowInstalledFaces();
+    if (installedFiles_.count(QFileInfo(fileName).absoluteFilePath()) > 0)
+        return true;
+    for (const QString &family : families) {
+        if (family.isEmpty() || !isInstalled({family}))
+            continue;
+        const QString key = installedKey(family);
+        if (familiesWithFaces_.count(key) == 0)
+            return true;
+        for (const QString &style : styles)
+            if (installedFaceKeys_.count(key + QLatin1Char('\n') + style) > 0)
+                return true;
+    }
+    return false;
 }
 
 bool TFontLoader::isInstalled(const QStringList &names)
@@ -247,21 +295,22 @@ bool TFontLoader::RemoveFont(int index)
 {
     if (index < 0 || index >= fontNames_.size())
         return false;
-    bool result;
     const QString flags = fontFlags_.at(index);
-    if (flags.contains(QLatin1Char('I'))) {
-        result = true;
-    } else {
-        result = RemoveFontResource(ttfFileNames_.at(index));
-        if (result)
-            BroadcastFontChange();
-    }
+    const bool installed = flags.contains(QLatin1Char('I'));
+    const bool removed = RemoveFontResource(ttfFileNames_.at(index), faceIndexes_.at(index));
+    // An installed face is taken back without a word, whatever the system says.
+    const bool result = installed || removed;
+    if (removed && !installed)
+        BroadcastFontChange();
     if (flags.contains(QLatin1Char('F')))
         removeFileQuietly(tempFotPath_);
     ttfFileNames_.removeAt(index);
     fontNames_.removeAt(index);
     fontFlags_.removeAt(index);
     fileIdentities_.removeAt(index);
+    faceFamilies_.removeAt(index);
+    fontStyles_.removeAt(index);
+    faceIndexes_.removeAt(index);
     return result;
 }
 
@@ -273,6 +322,9 @@ void TFontLoader::RemoveAllFonts()
     ttfFileNames_.clear();
     fontFlags_.clear();
     fileIdentities_.clear();
+    faceFamilies_.clear();
+    fontStyles_.clear();
+    faceIndexes_.clear();
     // Files retired by earlier switches go too, unless this removal is
     // itself part of a switch.
     if (!FontReleaseDeferred())

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <unordered_set>
 
 // Kinds of installed font families, after the font type the system reports.
 enum TFontKind : std::uint8_t { fkDevice, fkTrueType, fkRaster, fkOther };
@@ -23,8 +24,10 @@ TFontKind FontKindOfType(int fontType);
 // Makes TrueType files usable by the program without installing them, and
 // undoes that again. Entry i of TTFFileNames, FontNames and FontFlags
 // describes one loaded file; its flags are "F" (the loader wrote the scratch
-// resource file for it) and "I" (its family is installed, so the file was
-// not registered).
+// resource file for it) and "I" (its face is installed: the same family and
+// style, or the very file). Every loaded face is registered for the
+// program's own drawing under a family of its own (FaceFamilies), so that
+// what is drawn is that face, whatever else of its family is installed.
 class TFontLoader
 {
 public:
@@ -47,12 +50,22 @@ public:
     // Entry i's file as it was when it was loaded (in step with the lists
     // above): installation copies only that very file.
     const QList<TFileIdentity> &FileIdentities() const { return fileIdentities_; }
+    // Entry i's face: the family that draws it (private to the load) and its
+    // style name as the font system gives it ("Bold"; empty when unknown).
+    const QStringList &FaceFamilies() const { return faceFamilies_; }
+    const QStringList &FontStyles() const { return fontStyles_; }
+    const QList<int> &FaceIndexes() const { return faceIndexes_; }
+
+    // Records a face as installed (the caller installed it): a later load of
+    // a face of that family and style gets the flag "I". The family belongs
+    // in InstalledFonts too for that.
+    void AddInstalledFace(const QStringList &families, const QString &style);
 
     // Registers one TrueType file (extension ".ttf", any letter case); false,
     // without a message and without an entry, when the file is refused. With
     // all font files accepted, ".otf", ".ttc" and ".otc" files pass too; of a
-    // collection, face faceIndex (from 0) names the entry, while the whole
-    // file is registered.
+    // collection, face faceIndex (from 0) is the one loaded. The change of
+    // fonts is told to every window unless the face is installed.
     bool LoadFont(const QString &fileName, int faceIndex = 0);
     // Whether LoadFont takes every font file type or TrueType files only (the default).
     bool AllFontFiles() const { return allFontFiles_; }
@@ -78,16 +91,33 @@ private:
     // shows and cuts names, letter case aside: a look-up in a set of the
     // installed names in that form, made again whenever the list has changed.
     bool isInstalled(const QStringList &names);
+    // Whether the face of that file, with these family and style names, is
+    // installed: its family is (isInstalled) and so is a face of that family
+    // with one of its styles, or the file itself is one of the installed
+    // files. A family of which no face is known counts whole, as the family
+    // list gives no more.
+    bool isInstalledFace(const QString &fileName, const QStringList &families, const QStringList &styles);
+    void knowInstalledFaces();
 
     QStringList ttfFileNames_;
     QStringList fontNames_;
     QStringList fontFlags_;
     QStringList installedFonts_;
     QList<TFileIdentity> fileIdentities_;
+    QStringList faceFamilies_;
+    QStringList fontStyles_;
+    QList<int> faceIndexes_;
     QString tempFotPath_;
     bool allFontFiles_ = false;
     QStringList keyedInstalled_; // the list installedKeys_ was made from
     FoldedTextSet installedKeys_;
+    // The installed faces, read when first wanted: "family\nstyle" in the
+    // form of installedKey, the families of which a face is known, and the
+    // installed files.
+    bool facesKnown_ = false;
+    FoldedTextSet installedFaceKeys_;
+    FoldedTextSet familiesWithFaces_;
+    std::unordered_set<QString> installedFiles_;
 };
 
 // Searches pattern in buffer[0..highIndex]. On success position is the first

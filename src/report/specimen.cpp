@@ -158,10 +158,16 @@ TFont LabelFont(int points, TFontStyles style)
     return f;
 }
 
+QString SpecimenName(const TSpecimen &specimen)
+{
+    return specimen.styleName.isEmpty() ? specimen.family : specimen.family + QLatin1Char(' ') + specimen.styleName;
+}
+
 TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle)
 {
     TFont f;
-    f.SetName(specimen.family.left(31)); // as the report font keeps a family name
+    // As the report font keeps a family name: 31 characters.
+    f.SetName((specimen.faceFamily.isEmpty() ? specimen.family : specimen.faceFamily).left(31));
     f.SetSize(points);
     f.SetStyle(withStyle ? specimen.style : 0);
     f.SetFontMerging(false);
@@ -172,7 +178,7 @@ TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle)
 
 void PrintWaterfall(TQvReport &r, const TSpecimen &specimen)
 {
-    PrintHeading(r, QStringLiteral("Waterfall: %1").arg(specimen.family), 14);
+    PrintHeading(r, QStringLiteral("Waterfall: %1").arg(SpecimenName(specimen)), 14);
     PrintGap(r, 10);
     // The sample's first line with any text on it; the family's name without one.
     QString text = specimen.family;
@@ -199,7 +205,7 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
     const int area = r.TextAreaWidth(); // printer pixels
     const TFont codeFont = LabelFont(7);
     const TFont glyphFont = SpecimenFont(specimen, 16, false);
-    PrintHeading(r, QStringLiteral("Character set: %1").arg(specimen.family), 14);
+    PrintHeading(r, QStringLiteral("Character set: %1").arg(SpecimenName(specimen)), 14);
     PrintGap(r, 10);
     PrintHeading(r, QStringLiteral("Codes 32 to 255 (Windows-1252)"), 10);
 
@@ -381,7 +387,7 @@ QList<TFactLine> FontFactLines(const TFontFacts &facts)
 
 void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
 {
-    PrintHeading(r, QStringLiteral("Font facts: %1").arg(specimen.family), 14);
+    PrintHeading(r, QStringLiteral("Font facts: %1").arg(SpecimenName(specimen)), 14);
     PrintGap(r, 10);
     // Plain lines in the label font, wrapped at the margin like any report line.
     const TFont saved = r.Font();

@@ -25,10 +25,15 @@ TSheetKind SheetKindFromKey(const QString &key);
 struct TSpecimen
 {
     QString family;                // the family the sheet's font names
+    QString styleName;             // the face's style, shown after the family; empty for a regular face
+    QString faceFamily;            // the family that draws the face; the family itself when empty
     TFontStyles style = 0;         // bold, italic, underline of the sample
     QStringList lines;             // the sample lines
     TFontFacts facts;              // read from the font's file
 };
+
+// The family and the face's style, as headings name the font.
+QString SpecimenName(const TSpecimen &specimen);
 
 // The neutral font that labels the sheets, drawn alone, in points.
 TFont LabelFont(int points, TFontStyles style = 0);

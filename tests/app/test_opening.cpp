@@ -4,6 +4,7 @@
 #include "app/zelvar_w1.h"
 
 #include "fontres/fontloader.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/printing/metafile.h"
 #include "platform/printing/printer.h"
 #include "platform/widgets/filectrls.h"
@@ -307,7 +308,7 @@ TEST_F(Opening, OpenTypeFileShowsInstallsAndPrints)
     clickFile(QStringLiteral("open.otf"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_EQ(w.LabelFontName->text(), "Zelvar Open");
-    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Open");
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(file));
     EXPECT_FALSE(w.ComboBoxFace->isVisibleTo(&w));
 
     // The printed sheet names the family and uses it.
@@ -318,7 +319,7 @@ TEST_F(Opening, OpenTypeFileShowsInstallsAndPrints)
     ASSERT_EQ(TPrinter::instance().Documents().size(), printed + 1);
     const QStringList texts = pageTexts(&family);
     EXPECT_EQ(texts.value(0), "Test print TrueType Font \"Zelvar Open\"");
-    EXPECT_EQ(family, "Zelvar Open");
+    EXPECT_EQ(family, RegisteredFaceFamily(file));
 
     w.SpeedButtonInstall->click();
     EXPECT_TRUE(QFileInfo::exists(w.FontsDir() + QStringLiteral("/open.otf")));
@@ -363,7 +364,7 @@ TEST_F(Opening, CollectionOffersItsFacesAndInstallsTheWholeFile)
     w.ComboBoxFace->setCurrentIndex(1);
     w.ComboBoxFaceChange();
     EXPECT_EQ(w.LabelFontName->text(), "Zelvar Face Two");
-    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Face Two");
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(file, 1));
     EXPECT_EQ(w.ComboBoxFace->currentIndex(), 1);
     EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{file});
 
@@ -373,7 +374,7 @@ TEST_F(Opening, CollectionOffersItsFacesAndInstallsTheWholeFile)
     ASSERT_EQ(TPrinter::instance().Documents().size(), printed + 1);
     QString family;
     EXPECT_EQ(pageTexts(&family).value(0), "Test print TrueType Font \"Zelvar Face Two\"");
-    EXPECT_EQ(family, "Zelvar Face Two");
+    EXPECT_EQ(family, RegisteredFaceFamily(file, 1));
 
     w.SpeedButtonInstall->click();
     QFile source(file), copy(w.FontsDir() + QStringLiteral("/pair.ttc"));

@@ -130,7 +130,9 @@ TEST_F(MainWindow, SelectingAFontFileShowsItsFamily)
     EXPECT_TRUE(w.LabelFontInstalled->text().isEmpty());
     EXPECT_TRUE(w.SpeedButtonInstall->isEnabled());
     EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
-    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Test");
+    // Drawn by the family private to this file's registration.
+    ASSERT_FALSE(RegisteredFaceFamily(file).isEmpty());
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(file));
     EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{file});
 }
 
@@ -168,15 +170,21 @@ TEST_F(MainWindow, SwitchingFilesShowsTheNewFileAndLetsGoOfTheOneBefore)
         EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
         EXPECT_EQ(width(w.Memo1->font()), p.width);
     }
+    const QString libFace = w.ShownFaceFamily();
     clickFile(QStringLiteral("other.ttf"));
-    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Other");
+    const QString otherFace = w.ShownFaceFamily();
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(sandbox.file("fonts-src/other.ttf")));
     idle();
     EXPECT_EQ(RetiredFontResourceCount(), 0);
-    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Zelvar Test")));
+    EXPECT_FALSE(QFontDatabase::families().contains(libFace));
 
     clickFile(QStringLiteral("dv.ttf"));
+    const QString dvFace = w.ShownFaceFamily();
     closeAndDestroy();
     EXPECT_EQ(RetiredFontResourceCount(), 0);
+    for (const QString &face : {libFace, otherFace, dvFace})
+        EXPECT_FALSE(QFontDatabase::families().contains(face)) << face.toStdString();
+    // No file was ever known by its own family names.
     EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Zelvar Other")));
     EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Zelvar Test")));
 }
@@ -192,7 +200,8 @@ TEST_F(MainWindow, SelectingAnInstalledFamilysFileSaysSo)
     EXPECT_EQ(w.LabelFontInstalled->text(), "(already installed)");
     EXPECT_FALSE(w.SpeedButtonInstall->isEnabled());
     EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
-    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "DejaVu Sans");
+    // Drawn from the file all the same, not from the installed family.
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(sandbox.file("fonts-src/dv.ttf")));
 }
 
 TEST_F(MainWindow, AFileThatIsNoFontResetsTheDisplay)
@@ -410,7 +419,7 @@ TEST_F(MainWindow, ANewFontKeepsStyleAndSize)
     clickFile(QStringLiteral("dv.ttf"));
     EXPECT_TRUE(w.Memo1->font().italic());
     EXPECT_EQ(w.Memo1->font().pointSize(), 20);
-    EXPECT_EQ(QFontInfo(w.LabelChar->font()).family(), "DejaVu Sans");
+    EXPECT_EQ(QFontInfo(w.LabelChar->font()).family(), RegisteredFaceFamily(sandbox.file("fonts-src/dv.ttf")));
     EXPECT_FALSE(w.LabelChar->font().italic());
 }
 
@@ -872,7 +881,7 @@ TEST_F(PrintJob, SampleSheetGoesThroughThePreview)
     EXPECT_TRUE(texts[1].startsWith("Printed ")) << texts[1].toStdString();
     EXPECT_EQ(texts.mid(2), (QStringList{"one", "three"}));
     EXPECT_TRUE(allBold);
-    EXPECT_EQ(family, "DejaVu Sans");
+    EXPECT_EQ(family, w.ShownFaceFamily());
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -919,7 +928,9 @@ TEST_F(PrintJob, LongSampleBreaksIntoPagesOnThePdfPrinter)
     EXPECT_TRUE(found[1].startsWith("Printed "));
     EXPECT_EQ(found.mid(2), lines);
     const QString fonts = run("pdffonts", {out});
-    EXPECT_TRUE(fonts.contains("DejaVuSans-Bold")) << fonts.toStdString();
+    // Bold is the picked file's own face made bold, never the installed bold face.
+    EXPECT_TRUE(fonts.contains("DejaVuSans")) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains("DejaVuSans-Bold")) << fonts.toStdString();
     // Columns emb, sub, uni, object, generation: every font is embedded.
     const QRegularExpression row(QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
     int rows = 0;

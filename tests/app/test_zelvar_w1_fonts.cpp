@@ -171,24 +171,22 @@ TEST_F(FontWindow, TheShownFamilyIsTheOneTheFontSystemUses)
         QList<TNameRecord> records;
         bool installed;     // a copy of the font is installed in the system
         QString label;      // the family shown
-        QString family;     // the family the sample is drawn in
     } rows[] = {
-        {"no family name", "nameless.ttf", {WindowsName(2, "Regular")}, false, "nameless", "nameless"},
+        {"no family name", "nameless.ttf", {WindowsName(2, "Regular")}, false, "nameless"},
         {"Mac Roman name", "macroman.ttf",
          {MacRomanName(1, QByteArray("Caf\x8e Zelvar")), MacRomanName(2, "Regular")}, false,
-         QStringLiteral("Caf\u00e9 Zelvar"), QStringLiteral("Caf\u00e9 Zelvar")},
+         QStringLiteral("Caf\u00e9 Zelvar")},
         {"control characters", "control.ttf",
          {WindowsName(1, QStringLiteral("Zel\u0001var\tCtl")), WindowsName(2, "Regular")}, false,
-         "Zel var Ctl", QStringLiteral("Zel\u0001var\tCtl")},
+         "Zel var Ctl"},
         {"WWS family, installed", "wws.ttf",
          {WindowsName(1, "Zelvar Fam"), WindowsName(2, "Regular"), WindowsName(16, "Zelvar Typo"),
           WindowsName(21, "Zelvar Wws")},
-         true, "Zelvar Wws", "Zelvar Wws"},
+         true, "Zelvar Wws"},
         {"40-character family", "forty.ttf", {WindowsName(1, FortyCharacters), WindowsName(2, "Regular")}, false,
-         FortyCharacters.left(33), FortyCharacters},
+         FortyCharacters.left(33)},
         {"40-character family, installed", "forty.ttf",
-         {WindowsName(1, FortyCharacters), WindowsName(2, "Regular")}, true, FortyCharacters.left(33),
-         FortyCharacters},
+         {WindowsName(1, FortyCharacters), WindowsName(2, "Regular")}, true, FortyCharacters.left(33)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -215,8 +213,9 @@ TEST_F(FontWindow, TheShownFamilyIsTheOneTheFontSystemUses)
         EXPECT_EQ(w.LabelFontName->text(), row.label);
         EXPECT_EQ(w.LabelFontInstalled->text(), row.installed ? "(already installed)" : "");
         EXPECT_EQ(w.SpeedButtonInstall->isEnabled(), !row.installed);
-        EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), row.family);
-        EXPECT_EQ(QFontInfo(w.LabelChar->font()).family(), row.family);
+        // Drawn by the family private to the file's registration, installed or not.
+        EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(file));
+        EXPECT_EQ(QFontInfo(w.LabelChar->font()).family(), RegisteredFaceFamily(file));
 
         if (!row.installed) {
             // Installing records the family under the name shown.
@@ -288,7 +287,7 @@ TEST_F(FontWindow, CharactersTheFontLacksAreNotTakenFromOtherFonts)
     auto &w = open();
     browse(fontDir);
     clickFile(QStringLiteral("lacking.ttf"));
-    ASSERT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Lacking");
+    ASSERT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(file));
     w.Memo1->clear();
     w.Memo1->setFocus();
     for (const QChar c : QStringLiteral("A") + missing + QStringLiteral("B"))
@@ -389,7 +388,7 @@ TEST_F(FontWindow, ReselectingAFileAfterSwitchingSourcesShowsIt)
 
     clickFile(QStringLiteral("zt.ttf"));
     EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
-    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), "Zelvar Test");
+    EXPECT_EQ(QFontInfo(w.Memo1->font()).family(), RegisteredFaceFamily(file));
     EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
     EXPECT_TRUE(w.SpeedButtonInstall->isEnabled());
 

@@ -63,12 +63,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 // While it lives, file permissions bind the calling thread also when it runs

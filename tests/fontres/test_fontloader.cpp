@@ -17,14 +17,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <functional>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 #include <memory>
 
 namespace {
@@ -53,6 +52,14 @@ QByteArray readFile(const QString &path)
 bool familyRegistered(const QString &family)
 {
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
+// Whether the face of the file is registered for drawing, under the family
+// private to its registration.
+bool faceRegistered(const QString &path, int face = 0)
+{
+    const QString family = RegisteredFaceFamily(path, face);
+    return !family.isEmpty() && familyRegistered(family);
 }
 
 const QString InstalledFamily = QStringLiteral("DejaVu Sans");
@@ -207,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Types, FontLoaderFileTypes,
                                            FileTypeCase{"otf_as_base", "otf", false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FontLoaderTest, OpenTypeFileIsRegisteredUnderItsFamily)
+TEST_F(FontLoaderTest, OpenTypeFileIsRegisteredForDrawing)
 {
     const QString path = CopyFontInto(sandbox, QStringLiteral("NimbusSans-Regular.otf"), QStringLiteral("fonts/o.otf"),
                                       QStringLiteral("Zelvar Probe Open"));
@@ -217,9 +224,13 @@ TEST_F(FontLoaderTest, OpenTypeFileIsRegisteredUnderItsFamily)
     ASSERT_TRUE(loader->LoadFont(path));
     EXPECT_EQ(loader->FontNames(), QStringList{"Zelvar Probe Open"});
     EXPECT_EQ(loader->FontFlags(), QStringList{"F"});
-    EXPECT_TRUE(QFontDatabase::families().contains("Zelvar Probe Open"));
-    loader->RemoveAllFonts();
+    EXPECT_TRUE(faceRegistered(path));
+    EXPECT_EQ(loader->FaceFamilies(), QStringList{RegisteredFaceFamily(path)});
+    // Never under its own family, which another file may claim too.
     EXPECT_FALSE(QFontDatabase::families().contains("Zelvar Probe Open"));
+    const QString faceFamily = RegisteredFaceFamily(path);
+    loader->RemoveAllFonts();
+    EXPECT_FALSE(familyRegistered(faceFamily));
 }
 
 TEST_F(FontLoaderTest, CollectionFaceNamesTheEntry)
@@ -249,9 +260,12 @@ TEST_F(FontLoaderTest, CollectionFaceNamesTheEntry)
         EXPECT_EQ(loader->LoadFont(ttc, c.face), c.loads);
         EXPECT_EQ(loader->FontNames(), c.loads ? QStringList{QLatin1String(c.family)} : QStringList{});
         EXPECT_EQ(loader->TTFFileNames(), c.loads ? QStringList{ttc} : QStringList{});
-        // The whole file is registered: both families are usable.
-        if (c.loads)
-            EXPECT_TRUE(QFontDatabase::families().contains(QLatin1String(c.family)));
+        // The face chosen is registered, alone.
+        if (c.loads) {
+            EXPECT_TRUE(faceRegistered(ttc, c.face));
+            EXPECT_FALSE(faceRegistered(ttc, 1 - c.face));
+            EXPECT_EQ(loader->FaceFamilies(), QStringList{RegisteredFaceFamily(ttc, c.face)});
+        }
         loader->RemoveAllFonts();
     }
     EXPECT_TRUE(messages.isEmpty());
@@ -316,11 +330,12 @@ TEST_F(FontLoaderTest, InstalledTestIgnoresLetterCase)
     EXPECT_EQ(loader->FontNames(), QStringList{QStringLiteral("DEJAVU SANS")});
     EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("I")});
     EXPECT_EQ(window.notices, 0);
-    // Not registered: there is nothing to unregister.
-    EXPECT_FALSE(RemoveFontResource(path));
+    // Drawn from the file all the same, without a word to the windows.
+    EXPECT_TRUE(faceRegistered(path));
 
     EXPECT_TRUE(loader->RemoveFont(0));
     EXPECT_EQ(window.notices, 0);
+    EXPECT_FALSE(faceRegistered(path));
 }
 
 // The caller changes the installed list (installation appends to it): every
@@ -360,14 +375,17 @@ TEST_F(FontLoaderTest, TwoLoadsThenRemoveAllFonts)
     EXPECT_EQ(loader->FontNames(), (QStringList{family, InstalledFamily}));
     EXPECT_EQ(loader->FontFlags(), (QStringList{QStringLiteral("F"), QStringLiteral("FI")}));
     EXPECT_EQ(window.notices, 1); // the installed family caused none
-    EXPECT_TRUE(familyRegistered(family));
+    EXPECT_TRUE(faceRegistered(first));
+    EXPECT_TRUE(faceRegistered(second));
+    const QStringList faceFamilies = loader->FaceFamilies();
 
     loader->RemoveAllFonts();
     EXPECT_TRUE(loader->TTFFileNames().isEmpty());
     EXPECT_TRUE(loader->FontNames().isEmpty());
     EXPECT_TRUE(loader->FontFlags().isEmpty());
     EXPECT_EQ(window.notices, 2);
-    EXPECT_FALSE(familyRegistered(family));
+    for (const QString &faceFamily : faceFamilies)
+        EXPECT_FALSE(familyRegistered(faceFamily));
     EXPECT_FALSE(QFileInfo::exists(tempFot()));
     EXPECT_FALSE(RemoveFontResource(first)); // unregistered exactly once
 }
@@ -375,10 +393,12 @@ TEST_F(FontLoaderTest, TwoLoadsThenRemoveAllFonts)
 TEST_F(FontLoaderTest, DestructionUnregistersEverything)
 {
     const QString family = QStringLiteral("Zelvar Probe Destruction");
-    ASSERT_TRUE(loader->LoadFont(font(QStringLiteral("fonts/Probe.ttf"), family)));
-    EXPECT_TRUE(familyRegistered(family));
+    const QString path = font(QStringLiteral("fonts/Probe.ttf"), family);
+    ASSERT_TRUE(loader->LoadFont(path));
+    const QString faceFamily = RegisteredFaceFamily(path);
+    EXPECT_TRUE(familyRegistered(faceFamily));
     loader.reset();
-    EXPECT_FALSE(familyRegistered(family));
+    EXPECT_FALSE(familyRegistered(faceFamily));
     EXPECT_FALSE(QFileInfo::exists(tempFot()));
 }
 
@@ -470,16 +490,23 @@ TEST_F(FontLoaderTest, EmptyNameStillRegistersTheFile)
     EXPECT_EQ(loader->FontNames(), QStringList{QString()});
     EXPECT_EQ(loader->FontFlags(), QStringList{QString()});
     EXPECT_EQ(messages, QStringList{LoadStr(2000)});
-    EXPECT_TRUE(familyRegistered(QStringLiteral("Zelvar Probe No Marker")));
+    EXPECT_TRUE(faceRegistered(path));
 }
 
-TEST_F(FontLoaderTest, LongFamilyNameIsCutAndStillResolvesToTheRegisteredFamily)
+// A long family name is read cut short, and the cut name still finds the
+// family among those the font system knows (an installed one, here one the
+// test makes known).
+TEST_F(FontLoaderTest, LongFamilyNameIsCutAndStillResolvesToTheKnownFamily)
 {
     const QString family = QStringLiteral("Zelvar Probe Family With A Really Long Name");
     ASSERT_GT(family.size(), 33);
-    ASSERT_TRUE(loader->LoadFont(font(QStringLiteral("fonts/Long.ttf"), family)));
+    const QString path = font(QStringLiteral("fonts/Long.ttf"), family);
+    ASSERT_TRUE(loader->LoadFont(path));
     const QString name = loader->FontNames().value(0);
     EXPECT_EQ(name, family.left(33));
+    const int known = QFontDatabase::addApplicationFont(path);
+    ASSERT_GE(known, 0);
+    const auto forget = qScopeGuard([known] { QFontDatabase::removeApplicationFont(known); });
 
     EXPECT_EQ(ResolveFontFamily(name), family);
     EXPECT_EQ(ResolveFontFamily(family.left(31).toUpper()), family);

@@ -26,9 +26,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const QString InstalledFile = QStringLiteral("DejaVuSans.ttf");
@@ -131,22 +128,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"unwritable_destination", "valid", false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FontResourcesTest, RegistrationsAreCountedPerPath)
+// A face is registered under a family of its own, counted per path and face;
+// its own family names are never registered.
+TEST_F(FontResourcesTest, RegistrationsAreCountedPerPathAndFace)
 {
     const QString family = QStringLiteral("Zelvar Probe Counted");
     const QString ttf = font(QStringLiteral("fonts/Counted.ttf"), family);
     ASSERT_FALSE(familyRegistered(family));
+    EXPECT_TRUE(RegisteredFaceFamily(ttf).isEmpty());
 
     EXPECT_EQ(AddFontResource(ttf), 1);
+    const QString faceFamily = RegisteredFaceFamily(ttf);
+    ASSERT_FALSE(faceFamily.isEmpty());
+    EXPECT_LE(faceFamily.size(), 31) << "a face name keeps 31 characters";
     EXPECT_EQ(AddFontResource(sandbox.file(QStringLiteral("fonts/../fonts/Counted.ttf"))), 1);
-    EXPECT_TRUE(familyRegistered(family));
-    EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(family))).family(), family);
+    EXPECT_EQ(RegisteredFaceFamily(sandbox.file(QStringLiteral("fonts/../fonts/Counted.ttf"))), faceFamily);
+    EXPECT_TRUE(familyRegistered(faceFamily));
+    EXPECT_FALSE(familyRegistered(family));
+    EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(faceFamily))).family(), faceFamily);
+    // A single font has no second face; the first is not counted for it.
+    EXPECT_EQ(AddFontResource(ttf, 1), 0);
+    EXPECT_FALSE(RemoveFontResource(ttf, 1));
 
     EXPECT_TRUE(RemoveFontResource(ttf));
-    EXPECT_TRUE(familyRegistered(family));
+    EXPECT_TRUE(familyRegistered(faceFamily));
     EXPECT_TRUE(RemoveFontResource(ttf));
-    EXPECT_FALSE(familyRegistered(family));
+    EXPECT_FALSE(familyRegistered(faceFamily));
+    EXPECT_TRUE(RegisteredFaceFamily(ttf).isEmpty());
     EXPECT_FALSE(RemoveFontResource(ttf));
+    // Registered again: a family of its own again, never the one before.
+    EXPECT_EQ(AddFontResource(ttf), 1);
+    EXPECT_NE(RegisteredFaceFamily(ttf), faceFamily);
+    EXPECT_TRUE(RemoveFontResource(ttf));
 }
 
 TEST_F(FontResourcesTest, FilesThatAreNoFontsAreNotRegistered)
@@ -335,9 +348,11 @@ TEST(FontResources, ResolveKeepsUnknownAndEmptyNames)
 
 TEST_F(FontResourcesTest, ResolveMatchesTheFirst31CharactersLetterCaseAside)
 {
+    // A family the font system knows, as an installed one.
     const QString family = QStringLiteral("Zelvar Probe Resolve With Rather Long Family");
     const QString ttf = font(QStringLiteral("fonts/Resolve.ttf"), family);
-    ASSERT_EQ(AddFontResource(ttf), 1);
+    const int known = QFontDatabase::addApplicationFont(ttf);
+    ASSERT_GE(known, 0);
     const struct { const char *name; QString faceName; QString expected; } rows[] = {
         {"whole", family, family},
         {"whole_other_case", family.toLower(), family},
@@ -352,7 +367,7 @@ TEST_F(FontResourcesTest, ResolveMatchesTheFirst31CharactersLetterCaseAside)
     for (const auto &r : rows)
         EXPECT_EQ(ResolveFontFamily(r.faceName), r.expected) << r.name;
     EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(family.left(31)))).family(), family);
-    EXPECT_TRUE(RemoveFontResource(ttf));
+    EXPECT_TRUE(QFontDatabase::removeApplicationFont(known));
 }
 
 // A top-level window that counts notices and may close another window when it gets one.
@@ -441,17 +456,13 @@ void idleOnce()
 
 // A removal inside TDeferFontRelease retires the file: it leaves the
 // program's registrations at once, and Qt lets go of it at the first of these.
-TEST_F(FontResourcesTest, RetiredFileIsLetGoOfAtIdleTimeOrWhenItsFamilyIsWanted)
+TEST_F(FontResourcesTest, RetiredFileIsLetGoOfAtIdleTimeOrWhenTooManyWait)
 {
-    const QString family = QStringLiteral("Zelvar Probe Retired Family With A Long Name");
-    struct Case { const char *name; std::function<void(const QString &ttf)> then; };
+    struct Case { const char *name; std::function<void()> then; };
     const Case cases[] = {
-        {"idle", [](const QString &) { idleOnce(); }},
-        {"family resolved", [&](const QString &) { ResolveFontFamily(family); }},
-        {"family resolved by its first 31 characters, other case",
-         [&](const QString &) { ResolveFontFamily(family.left(31).toUpper() + QStringLiteral("xyz")); }},
-        {"released", [](const QString &) { ReleaseRetiredFontResources(); }},
-        {"more files than the limit retired", [this](const QString &) {
+        {"idle", [] { idleOnce(); }},
+        {"released", [] { ReleaseRetiredFontResources(); }},
+        {"more files than the limit retired", [this] {
              TDeferFontRelease defer;
              for (int i = 0; i < RetiredFontLimit; ++i) {
                  const QString other = font(QStringLiteral("fonts/Other%1.ttf").arg(i),
@@ -463,52 +474,59 @@ TEST_F(FontResourcesTest, RetiredFileIsLetGoOfAtIdleTimeOrWhenItsFamilyIsWanted)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString ttf = font(QStringLiteral("fonts/Retired.ttf"), family);
+        const QString ttf = font(QStringLiteral("fonts/Retired.ttf"), QStringLiteral("Zelvar Probe Retired"));
         ASSERT_EQ(AddFontResource(ttf), 1);
+        const QString faceFamily = RegisteredFaceFamily(ttf);
         {
             const TDeferFontRelease defer;
             EXPECT_TRUE(FontReleaseDeferred());
             EXPECT_TRUE(RemoveFontResource(ttf));
             EXPECT_FALSE(RemoveFontResource(ttf)) << "no longer registered";
+            EXPECT_TRUE(RegisteredFaceFamily(ttf).isEmpty());
         }
         EXPECT_FALSE(FontReleaseDeferred());
         EXPECT_EQ(RetiredFontResourceCount(), 1);
-        EXPECT_TRUE(familyRegistered(family)) << "Qt still holds it";
-        c.then(ttf);
+        EXPECT_TRUE(familyRegistered(faceFamily)) << "Qt still holds it";
+        c.then();
         EXPECT_EQ(RetiredFontResourceCount(), 0);
-        EXPECT_FALSE(familyRegistered(family));
-        EXPECT_EQ(ResolveFontFamily(family), family) << "resolves to no file";
+        EXPECT_FALSE(familyRegistered(faceFamily));
     }
 }
 
 TEST_F(FontResourcesTest, RetiredFileComesBackUnlessItChanged)
 {
-    const QString family = QStringLiteral("Zelvar Probe Comes Back");
-    const QString ttf = font(QStringLiteral("fonts/Back.ttf"), family);
+    const QString ttf = font(QStringLiteral("fonts/Back.ttf"), QStringLiteral("Zelvar Probe Comes Back"));
     ASSERT_EQ(AddFontResource(ttf), 1);
+    const QString first = RegisteredFaceFamily(ttf);
+    const qreal dejavuWidth = textWidth(first);
     {
         const TDeferFontRelease defer;
         ASSERT_TRUE(RemoveFontResource(ttf));
         // Picked again before Qt let go of it: the same registration.
         EXPECT_EQ(AddFontResource(ttf), 1);
         EXPECT_EQ(RetiredFontResourceCount(), 0);
-        EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(family))).family(), family);
+        EXPECT_EQ(RegisteredFaceFamily(ttf), first);
         ASSERT_TRUE(RemoveFontResource(ttf));
     }
-    // A file rewritten meanwhile is registered anew, under its new family.
-    const QString renamed = QStringLiteral("Zelvar Probe Rewritten Meanwhile");
-    ASSERT_EQ(font(QStringLiteral("fonts/Back.ttf"), renamed), ttf);
+    // A file rewritten meanwhile (another font now) is registered anew.
+    const QString liberation = CopyFontInto(sandbox, QStringLiteral("LiberationSans-Regular.ttf"),
+                                            QStringLiteral("fonts/Back.ttf"), QStringLiteral("Zelvar Probe Rewritten"));
+    if (liberation.isEmpty())
+        GTEST_SKIP() << "Liberation Sans is not on this machine (scripts/setup-deps installs it)";
+    ASSERT_EQ(liberation, ttf);
     EXPECT_EQ(AddFontResource(ttf), 1);
     EXPECT_EQ(RetiredFontResourceCount(), 1);
-    EXPECT_EQ(QFontInfo(QFont(ResolveFontFamily(renamed))).family(), renamed);
+    const QString second = RegisteredFaceFamily(ttf);
+    EXPECT_NE(second, first);
+    EXPECT_NE(textWidth(second), dejavuWidth) << "the rewritten file is drawn";
     EXPECT_TRUE(RemoveFontResource(ttf));
     ReleaseRetiredFontResources();
-    EXPECT_FALSE(familyRegistered(family));
-    EXPECT_FALSE(familyRegistered(renamed));
+    EXPECT_FALSE(familyRegistered(first));
+    EXPECT_FALSE(familyRegistered(second));
 }
 
-// A retired file never answers for its family: a new file of the same family
-// is drawn, not the one before.
+// Two files of the same family, one retired as the other comes: each is
+// drawn by its own family, so the new one is drawn, not the one before.
 TEST_F(FontResourcesTest, NewFileOfARetiredFamilyIsTheOneDrawn)
 {
     const QString family = QStringLiteral("Zelvar Probe Same Family");
@@ -528,15 +546,16 @@ TEST_F(FontResourcesTest, NewFileOfARetiredFamilyIsTheOneDrawn)
     for (const auto &s : switches) {
         SCOPED_TRACE(s.name);
         ASSERT_EQ(AddFontResource(s.from), 1);
-        textWidth(family); // drawn once, as the sample was
+        textWidth(RegisteredFaceFamily(s.from)); // drawn once, as the sample was
         {
             const TDeferFontRelease defer;
             ASSERT_TRUE(RemoveFontResource(s.from));
             ASSERT_EQ(AddFontResource(s.to), 1);
         }
-        EXPECT_EQ(RetiredFontResourceCount(), 0);
-        EXPECT_EQ(textWidth(family), s.width);
+        EXPECT_EQ(RetiredFontResourceCount(), 1) << "the file before waits for idle time";
+        EXPECT_EQ(textWidth(RegisteredFaceFamily(s.to)), s.width);
         EXPECT_TRUE(RemoveFontResource(s.to));
+        ReleaseRetiredFontResources();
     }
     EXPECT_FALSE(familyRegistered(family));
 }

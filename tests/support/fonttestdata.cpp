@@ -16,7 +16,6 @@ namespace {
 quint32 be32(const QByteArray &b, qsizetype at) { return qFromBigEndian<quint32>(b.constData() + at); }
 quint16 be16(const QByteArray &b, qsizetype at) { return qFromBigEndian<quint16>(b.constData() + at); }
 void put32(QByteArray &b, qsizetype at, quint32 v) { qToBigEndian(v, b.data() + at); }
-void append16(QByteArray &b, quint16 v) { char c[2]; qToBigEndian(v, c); b.append(c, 2); }
 
 quint32 tableChecksum(const QByteArray &table)
 {
@@ -29,38 +28,11 @@ quint32 tableChecksum(const QByteArray &table)
     return sum;
 }
 
-QByteArray nameTable(QList<TNameRecord> records)
-{
-    // The table lists its records sorted by platform, encoding, language and name id.
-    std::sort(records.begin(), records.end(), [](const TNameRecord &a, const TNameRecord &b) {
-        return std::tie(a.platform, a.encoding, a.language, a.nameId)
-               < std::tie(b.platform, b.encoding, b.language, b.nameId);
-    });
-    QByteArray strings;
-    QByteArray table;
-    append16(table, 0);                          // format
-    append16(table, quint16(records.size()));
-    append16(table, quint16(6 + 12 * records.size()));
-    for (const auto &r : records) {
-        append16(table, r.platform);
-        append16(table, r.encoding);
-        append16(table, r.language);
-        append16(table, r.nameId);
-        append16(table, quint16(r.bytes.size()));
-        append16(table, quint16(strings.size()));
-        strings += r.bytes;
-    }
-    return table + strings;
-}
-
 } // namespace
 
 TNameRecord WindowsName(quint16 nameId, const QString &text)
 {
-    QByteArray utf16;
-    for (QChar c : text)
-        append16(utf16, c.unicode());
-    return {3, 1, 0x409, nameId, utf16};
+    return WindowsSfntName(nameId, text);
 }
 
 TNameRecord MacRomanName(quint16 nameId, const QByteArray &bytes)
@@ -89,7 +61,7 @@ QByteArray WithNameRecords(const QByteArray &ttf, const QList<TNameRecord> &reco
     QByteArray out = ttf;
     while (out.size() % 4)
         out.append('\0');
-    const QByteArray table = nameTable(records);
+    const QByteArray table = SfntNameTable(records);
     for (quint16 i = 0; i < tables; ++i) {
         const qsizetype rec = 12 + 16 * qsizetype(i);
         if (ttf.mid(rec, 4) != "name")

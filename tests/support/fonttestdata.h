@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/fonts/sfntface.h"
+
 class TestSandbox;
 
 // Font files for the font tests, made from the fonts the setup installs.
@@ -16,14 +18,7 @@ QByteArray WithFamilyName(const QByteArray &ttf, const QString &family);
 
 // One record of a font's name table: its platform, encoding and language
 // ids, the name id and the string's bytes as the table holds them.
-struct TNameRecord
-{
-    quint16 platform;
-    quint16 encoding;
-    quint16 language;
-    quint16 nameId;
-    QByteArray bytes;
-};
+using TNameRecord = TSfntName;
 // A Windows Unicode (UTF-16) name in US English.
 TNameRecord WindowsName(quint16 nameId, const QString &text);
 // A Macintosh Roman name in English, bytes as given.

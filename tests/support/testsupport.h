@@ -5,8 +5,15 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 
 class QDialog;
+
+// Texts in test failures as text, not as lists of characters.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A fresh temporary directory for one test, removed at the end. It also
 // points the program's directories there: the executable's directory

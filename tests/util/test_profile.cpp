@@ -17,12 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 QByteArray ReadBytes(const QString &path)

@@ -276,13 +276,29 @@ private:
     FT_CharMap selected_;
 };
 
-// The family names fontconfig gives the face, in its order: the names Qt
-// registers the file under (the first is the family it reports). fontconfig
-// decodes every name encoding itself and, for a face without any family
-// name, names it after the file (path).
-QStringList fontconfigFamilies(FT_Face face, const QString &path)
+// The family and style names fontconfig gives the face, each in its order:
+// the names Qt registers the file under (the first family is the one it
+// reports). fontconfig decodes every name encoding itself and, for a face
+// without any family name, names it after the file (path).
+struct FaceNames
+{
+    QStringList families;
+    QStringList styles;
+};
+
+QStringList patternStrings(FcPattern *p, const char *object)
 {
     QStringList out;
+    FcChar8 *value = nullptr;
+    for (int i = 0; FcPatternGetString(p, object, i, &value) == FcResultMatch; ++i)
+        if (value && *value)
+            out.append(QString::fromUtf8(reinterpret_cast<const char *>(value)));
+    return out;
+}
+
+FaceNames fontconfigNames(FT_Face face, const QString &path)
+{
+    FaceNames out;
     const QByteArray file = EncodeFileName(path);
     FcPattern *p = nullptr;
     {
@@ -291,12 +307,15 @@ QStringList fontconfigFamilies(FT_Face face, const QString &path)
     }
     if (!p)
         return out;
-    FcChar8 *value = nullptr;
-    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-        if (value && *value)
-            out.append(QString::fromUtf8(reinterpret_cast<const char *>(value)));
+    out.families = patternStrings(p, FC_FAMILY);
+    out.styles = patternStrings(p, FC_STYLE);
     FcPatternDestroy(p);
     return out;
+}
+
+QStringList fontconfigFamilies(FT_Face face, const QString &path)
+{
+    return fontconfigNames(face, path).families;
 }
 
 // The last few font files read, as they were: loading a font reads its facts
@@ -357,8 +376,11 @@ TFontFileFacts readFontFileFacts(FontFile &file, int faceIndex, const QString &n
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
         return facts;
     facts.valid = true;
-    facts.families = fontconfigFamilies(face.get(), namedAs);
+    FaceNames names = fontconfigNames(face.get(), namedAs);
+    facts.families = std::move(names.families);
     facts.family = facts.families.value(0);
+    facts.styles = std::move(names.styles);
+    facts.style = facts.styles.value(0);
     return facts;
 }
 
@@ -430,6 +452,25 @@ QList<TFontFamilyReport> SystemFontFamilies()
         } else {
             out[*it].fontType |= type;
         }
+    }
+    return out;
+}
+
+QList<TInstalledFace> SystemFontFaces()
+{
+    QList<TInstalledFace> out;
+    const FcConfigPtr config(FcConfigReference(nullptr));
+    if (!config)
+        return out;
+    FcFontSet *set = FcConfigGetFonts(config.get(), FcSetSystem);
+    if (!set)
+        return out;
+    out.reserve(set->nfont);
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern *p = set->fonts[i];
+        TInstalledFace face{patternStrings(p, FC_FAMILY), patternStrings(p, FC_STYLE), patternString(p, FC_FILE)};
+        if (!face.families.isEmpty())
+            out.append(std::move(face));
     }
     return out;
 }

@@ -20,6 +20,10 @@ struct TFontFileFacts
     // file. The names are as the font holds them (control characters too).
     QString family;
     QStringList families;
+    // Its style names as fontconfig gives them ("Bold", "Condensed Italic"),
+    // style the first of them.
+    QString style;
+    QStringList styles;
 };
 
 // Opens a face of the file (of a collection: face faceIndex, counted from 0)
@@ -47,6 +51,18 @@ struct TFontFamilyReport
     QString faceName; // the family's first name as fontconfig lists it
     int fontType;     // see the FontType* values of platform/fontresources.h
 };
+
+// One face of the system's font set: its family and style names as
+// fontconfig lists them, and its file.
+struct TInstalledFace
+{
+    QStringList families;
+    QStringList styles;
+    QString file;
+};
+
+// Every face of fontconfig's system font set, in the order of the set.
+QList<TInstalledFace> SystemFontFaces();
 
 // The families of fontconfig's system font set (the configured font
 // directories), one report per family in the order of the set. Fonts that

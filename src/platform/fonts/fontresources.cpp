@@ -1,5 +1,7 @@
 #include "platform/fonts/fontresources.h"
 
+#include "platform/fonts/sfntface.h"
+
 #include "platform/system/filenames.h"
 #include "platform/system/fileread.h"
 #include "platform/system/strings.h"
@@ -13,6 +15,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -24,11 +27,11 @@ constexpr qsizetype MaxStoredNameBytes = 255;
 // The most a font file registered as data may hold, bytes.
 constexpr qint64 FileSizeLimitForData = qint64(1) << 30;
 
-// Registrations made through AddFontResource, by absolute path.
+// Registrations made through AddFontResource, by absolute path and face.
 struct Registration
 {
     int fontId = -1;
-    QStringList families; // as Qt registered the file
+    QString family; // private to this registration
     int count = 0;
 };
 
@@ -44,7 +47,7 @@ struct Retired
 {
     QString key;
     int fontId = -1;
-    QStringList families;
+    QString family;
     QDateTime modified; // a file changed since cannot come back as it was
     qint64 size = -1;
 };
@@ -59,22 +62,6 @@ int &deferDepth()
 {
     static int depth = 0;
     return depth;
-}
-
-// A family name as face names are matched (cut to 31 characters, letter
-// case aside): two names alike in this form may resolve to the same family.
-bool sameFaceName(const QString &a, const QString &b)
-{
-    return CompareTextFolded(QStringView(a).left(31), QStringView(b).left(31)) == 0;
-}
-
-bool isRetiredFamily(const QString &name)
-{
-    for (const Retired &r : retiredFonts())
-        for (const QString &family : r.families)
-            if (sameFaceName(family, name))
-                return true;
-    return false;
 }
 
 // Lets go of retired files when the program is about to wait for events: the
@@ -103,11 +90,6 @@ TFontFamilySource &familySource()
 {
     static TFontFamilySource s;
     return s;
-}
-
-QString registrationKey(const QString &path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 // The UTF-8 bytes of text, at most max bytes, never ending inside a character.
@@ -164,6 +146,15 @@ QString ShownFamilyName(const QString &family)
         out.append(c);
     }
     return out;
+}
+
+QString ShownStyleName(const QString &style)
+{
+    const QString shown = ShownFamilyName(style);
+    for (const char *regular : {"Regular", "Book", "Normal", "Roman", "Plain", "Standard"})
+        if (shown.compare(QLatin1String(regular), Qt::CaseInsensitive) == 0)
+            return {};
+    return shown;
 }
 
 QStringList FontFileFamilies(const QString &path, int faceIndex, const QString &namedAs)
@@ -227,79 +218,97 @@ QHash<QString, QString> &resolvedFamilies()
 }
 } // namespace
 
-int AddFontResource(const QString &path)
+namespace {
+
+QString registrationKey(const QString &path, int faceIndex)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + QLatin1Char('\0') + QString::number(faceIndex);
+}
+
+// A family name no font on the machine and no other registration has: a
+// tag of this run, drawn at random, and a number of the registration. It
+// keeps within the 31 characters a face name keeps.
+QString privateFamily()
+{
+    static const QString run = QString::number(QRandomGenerator::system()->generate(), 36);
+    static quint64 next = 0;
+    return QStringLiteral("Zelvar Face %1 %2").arg(run).arg(++next);
+}
+
+} // namespace
+
+int AddFontResource(const QString &path, int faceIndex)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !IsRegularFile(path))
+    if (path.isEmpty() || faceIndex < 0 || !IsRegularFile(path))
         return 0;
-    const QString key = registrationKey(path);
+    const QString key = registrationKey(path, faceIndex);
     auto &regs = registrations();
     const auto it = regs.find(key);
     if (it != regs.end()) {
         ++it->count;
-        return int(it->families.size());
+        return 1;
     }
     // A file retired a moment ago, unchanged since, comes back as it was.
     auto &retired = retiredFonts();
     for (qsizetype i = 0; i < retired.size(); ++i) {
         const Retired &r = retired.at(i);
         if (r.key == key && r.size == info.size() && r.modified == info.lastModified()) {
-            regs.insert(key, Registration{r.fontId, r.families, 1});
+            regs.insert(key, Registration{r.fontId, r.family, 1});
             retired.removeAt(i);
             resolvedFamilies().clear();
-            return int(regs.value(key).families.size());
+            return 1;
         }
     }
-    int id = -1;
-    if (QtCanNameFile(key)) {
-        id = QFontDatabase::addApplicationFont(key);
-    } else {
-        // A name that is no UTF-8 reaches the file only through its bytes:
-        // the font is given to Qt as data read from it.
-        struct stat st;
-        QByteArray data;
-        if (::stat(EncodeFileName(key).constData(), &st) != 0 || st.st_size > FileSizeLimitForData
-            || ReadFileHead(key, qint64(st.st_size), data) != 0 || data.isEmpty())
-            return 0;
-        id = QFontDatabase::addApplicationFontFromData(data);
-    }
+    // The face's own bytes under a family of its own: no installed font and
+    // no other registration can answer for it, whatever their names.
+    struct stat st;
+    QByteArray data;
+    if (::stat(EncodeFileName(path).constData(), &st) != 0 || st.st_size > FileSizeLimitForData
+        || ReadFileHead(path, qint64(st.st_size), data) != 0 || data.isEmpty())
+        return 0;
+    const QString family = privateFamily();
+    data = SfntFaceUnderFamily(data, faceIndex, family);
+    if (data.isEmpty())
+        return 0;
+    const int id = QFontDatabase::addApplicationFontFromData(data);
     if (id < 0)
         return 0;
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) {
+    if (!QFontDatabase::applicationFontFamilies(id).contains(family)) {
         QFontDatabase::removeApplicationFont(id);
         return 0;
     }
-    // A retired file of the same family would compete with this one.
-    for (const QString &family : families)
-        if (isRetiredFamily(family)) {
-            ReleaseRetiredFontResources();
-            break;
-        }
-    regs.insert(key, Registration{id, families, 1});
+    regs.insert(key, Registration{id, family, 1});
     resolvedFamilies().clear();
-    return int(families.size());
+    return 1;
 }
 
-bool RemoveFontResource(const QString &path)
+QString RegisteredFaceFamily(const QString &path, int faceIndex)
+{
+    if (path.isEmpty())
+        return {};
+    return registrations().value(registrationKey(path, faceIndex)).family;
+}
+
+bool RemoveFontResource(const QString &path, int faceIndex)
 {
     if (path.isEmpty())
         return false;
     auto &regs = registrations();
-    const QString key = registrationKey(path);
+    const QString key = registrationKey(path, faceIndex);
     const auto it = regs.find(key);
     if (it == regs.end())
         return false;
     if (--it->count > 0)
         return true;
     const int id = it->fontId;
-    const QStringList families = it->families;
+    const QString family = it->family;
     regs.erase(it);
     resolvedFamilies().clear();
     if (deferDepth() == 0)
         return QFontDatabase::removeApplicationFont(id);
-    const QFileInfo info(key);
-    retiredFonts().append(Retired{key, id, families, info.lastModified(), info.exists() ? info.size() : -1});
+    const QFileInfo info(path);
+    retiredFonts().append(Retired{key, id, family, info.lastModified(), info.exists() ? info.size() : -1});
     if (retiredFonts().size() > RetiredFontLimit)
         ReleaseRetiredFontResources();
     else
@@ -355,6 +364,24 @@ void SetFontFamilySource(TFontFamilySource source)
     familySource() = std::move(source);
 }
 
+namespace {
+TFontFaceSource &faceSource()
+{
+    static TFontFaceSource s;
+    return s;
+}
+} // namespace
+
+QList<TInstalledFace> InstalledFontFaces()
+{
+    return faceSource() ? faceSource()() : SystemFontFaces();
+}
+
+void SetFontFaceSource(TFontFaceSource source)
+{
+    faceSource() = std::move(source);
+}
+
 QEvent::Type TFontChangeEvent::EventType()
 {
     static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
@@ -381,9 +408,6 @@ QString ResolveFontFamily(const QString &faceName)
 {
     if (faceName.isEmpty())
         return faceName;
-    // A file no longer registered never answers for its family.
-    if (!retiredFonts().isEmpty() && isRetiredFamily(faceName))
-        ReleaseRetiredFontResources();
     auto &cache = resolvedFamilies();
     const auto hit = cache.constFind(faceName);
     if (hit != cache.constEnd())

@@ -23,6 +23,12 @@ constexpr int FontTypeTrueType = 4;
 // may carry any characters in its names; a label shows none of them.
 QString ShownFamilyName(const QString &family);
 
+// A face's style name as the program shows it beside the family: the font
+// system's style name in the form of ShownFamilyName, or nothing for a
+// regular face ("Regular", "Book", "Normal", "Roman", "Plain", "Standard",
+// or no name), which the family alone names.
+QString ShownStyleName(const QString &style);
+
 // The family names of a font file as fontconfig (and so Qt) gives them, in
 // their shown form, no two alike letter case aside: the names under which the
 // same family may be installed (of a collection: of face faceIndex). Empty when
@@ -50,15 +56,22 @@ void UseFontAlone(QFont &font);
 int CreateScalableFontResource(unsigned hidden, const QString &fotPath, const QString &ttfPath,
                                const QString &currentPath = QString(), int faceIndex = 0);
 
-// Registers the font file for the program's own use (its families become
-// usable in every font the program makes). Registrations are counted per
-// path: each successful call needs one RemoveFontResource. Returns the number
-// of families the file added, 0 when the file is not accepted.
-int AddFontResource(const QString &path);
+// Registers face faceIndex of the font file (of a single font: 0) for the
+// program's own drawing, under a family name private to this registration
+// (RegisteredFaceFamily): a font made with that family draws this face and
+// nothing else, whatever is installed or registered under the names the
+// face carries. Registrations are counted per path and face: each successful
+// call needs one RemoveFontResource. Returns 1, or 0 when the file is not
+// accepted.
+int AddFontResource(const QString &path, int faceIndex = 0);
 
-// Undoes one AddFontResource of the path. False when the path is not
+// The family under which a registered face draws; empty when the face is
+// not registered.
+QString RegisteredFaceFamily(const QString &path, int faceIndex = 0);
+
+// Undoes one AddFontResource of the path and face. False when it is not
 // registered or the system refuses to remove it.
-bool RemoveFontResource(const QString &path);
+bool RemoveFontResource(const QString &path, int faceIndex = 0);
 
 // While an object of this kind lives, the last RemoveFontResource of a file
 // takes it out of the program's registrations at once (another removal
@@ -67,8 +80,8 @@ bool RemoveFontResource(const QString &path);
 // until ReleaseRetiredFontResources. Letting go of a file makes Qt read the
 // whole font set again at the next font look-up; retiring keeps that out of
 // the way between a click and the painting of the next font. A retired file
-// never answers for its family: ResolveFontFamily, and AddFontResource of a
-// file of the same family, let go of every retired file first.
+// never answers for any family the program asks for: its family is private
+// to its registration.
 class TDeferFontRelease
 {
 public:
@@ -99,6 +112,12 @@ int EnumFontFamilies(const TFontFamilyProc &proc);
 // restores it.
 using TFontFamilySource = std::function<QList<TFontFamilyReport>()>;
 void SetFontFamilySource(TFontFamilySource source);
+
+// Every installed face (fontconfig's system font set). Tests (and only
+// tests) replace it; an empty hook restores it.
+QList<TInstalledFace> InstalledFontFaces();
+using TFontFaceSource = std::function<QList<TInstalledFace>()>;
+void SetFontFaceSource(TFontFaceSource source);
 
 // The notice that the set of fonts changed, sent synchronously to every
 // top-level widget of the program (a window reacts in QWidget::event).
