@@ -306,9 +306,9 @@ TEST_F(FontWindow, CharactersTheFontLacksAreNotTakenFromOtherFonts)
         missingBox = missingBox || glyphs.glyphIndexes().contains(0);
     }
     families.removeDuplicates();
-    EXPECT_EQ(families, QStringList{"Zelvar Lacking"});
+    EXPECT_EQ(families, QStringList{RegisteredFaceFamily(file)});
     EXPECT_TRUE(missingBox) << "the font's own box for the missing letter";
-    EXPECT_EQ(QFontInfo(w.LabelChar->font()).family(), "Zelvar Lacking");
+    EXPECT_EQ(QFontInfo(w.LabelChar->font()).family(), RegisteredFaceFamily(file));
     EXPECT_TRUE(w.LabelChar->font().styleStrategy() & QFont::NoFontMerging);
 
     if (!havePoppler())
