@@ -14,6 +14,10 @@ inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+inline void PrintTo(QChar c, std::ostream *os)
+{
+    *os << '\'' << QString(c).toStdString() << '\'';
+}
 
 // A fresh temporary directory for one test, removed at the end. It also
 // points the program's directories there: the executable's directory
