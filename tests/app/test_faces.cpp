@@ -113,22 +113,7 @@ protected:
     }
 
     // Prints the sample sheet to a PDF file of the sandbox; its embedded fonts.
-    QStringList printedFonts(TFormZelvar &w, const QString &name)
-    {
-        TPrinter::instance().UseSystemPrinters();
-        const int pdf = int(TPrinter::instance().Printers().indexOf(TPrinter::PdfPrinterName()));
-        EXPECT_GE(pdf, 0);
-        const QString out = sandbox.file(name);
-        TPrinter::instance().SetPdfOutputFile(out);
-        w.Report()->SetPrinterIndex(pdf);
-        QTimer::singleShot(0, [] {
-            FormPreview->QvBtnPrintAllClick();
-            FormPreview->QvBtnExitClick();
-        });
-        w.SpeedButtonDrucken->click();
-        TPrinter::instance().SetPdfOutputFile(QString());
-        return pdfFonts(out);
-    }
+    QStringList printedFonts(const QString &name) { return pdfFonts(printToPdf(name)); }
 
     QString files;
 };
@@ -235,7 +220,7 @@ TEST_F(Faces, StyleButtonsActOnThePickedFace)
         button->click();
         ASSERT_TRUE(button->isChecked());
         EXPECT_EQ(drawnForA(w.Memo1->font()), QLatin1Char(row.letter));
-        EXPECT_EQ(printedFonts(w, QStringLiteral("styled%1.pdf").arg(n++)), QStringList{row.embedded});
+        EXPECT_EQ(printedFonts(QStringLiteral("styled%1.pdf").arg(n++)), QStringList{row.embedded});
         button->click();
     }
 }
@@ -250,7 +235,7 @@ TEST_F(Faces, PartlyInstalledFamilyShowsPrintsAndInstallsTheBoldFile)
     clickFile(QStringLiteral("part-bold.ttf"));
     expectShown("picked", shown(w), QStringLiteral("Zelvar Part"), QStringLiteral("Bold"), false, QLatin1Char('F'));
 
-    EXPECT_EQ(printedFonts(w, QStringLiteral("part-bold.pdf")), QStringList{"ZelvarPart-Bold"});
+    EXPECT_EQ(printedFonts(QStringLiteral("part-bold.pdf")), QStringList{"ZelvarPart-Bold"});
     const QString text = run(QStringLiteral("pdftotext"), {sandbox.file(QStringLiteral("part-bold.pdf")), QStringLiteral("-")});
     // The title names the face (the face's "A" is its "F", which the PDF's text may read either way).
     EXPECT_TRUE(text.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral("\"Zelvar Part\" Bold"))) << text.toStdString();

@@ -115,20 +115,6 @@ private:
     QString family_;
 };
 
-// Runs the print handler with the preview up; prints all its pages.
-void printAll(TFormZelvar &w)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        ASSERT_NE(FormPreview, nullptr);
-        seen = true;
-        FormPreview->QvBtnPrintAllClick();
-        FormPreview->QvBtnExitClick();
-    });
-    w.SpeedButtonDrucken->click();
-    EXPECT_TRUE(seen);
-}
-
 class FontWindow : public MainWindowWithPreview
 {
 protected:
@@ -136,20 +122,6 @@ protected:
     {
         MainWindowWithPreview::TearDown();
         SetFontFamilySource({});
-    }
-
-    // Sends the window's PDF printer output to a file of the sandbox.
-    QString printToPdf(TFormZelvar &w, const QString &name)
-    {
-        TPrinter::instance().UseSystemPrinters();
-        const int pdf = int(TPrinter::instance().Printers().indexOf(TPrinter::PdfPrinterName()));
-        EXPECT_GE(pdf, 0);
-        const QString out = sandbox.file(name);
-        TPrinter::instance().SetPdfOutputFile(out);
-        w.Report()->SetPrinterIndex(pdf);
-        printAll(w);
-        TPrinter::instance().SetPdfOutputFile(QString());
-        return out;
     }
 };
 
@@ -261,7 +233,7 @@ TEST_F(FontWindow, PrintedTitleNamesTheShownFamily)
         browse(fontDir);
         clickFile(row.file);
         w.Memo1->setPlainText(QStringLiteral("sample"));
-        const QString pdf = printToPdf(w, QStringLiteral("%1.pdf").arg(row.file));
+        const QString pdf = printToPdf(QStringLiteral("%1.pdf").arg(row.file));
         const QStringList lines = pdfLines(pdf);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.first(), row.title);
@@ -313,7 +285,7 @@ TEST_F(FontWindow, CharactersTheFontLacksAreNotTakenFromOtherFonts)
 
     if (!havePoppler())
         GTEST_SKIP() << "poppler-utils (pdffonts) are not installed";
-    const QString pdf = printToPdf(w, QStringLiteral("lacking.pdf"));
+    const QString pdf = printToPdf(QStringLiteral("lacking.pdf"));
     const QStringList fonts = pdfFontNames(pdf);
     ASSERT_FALSE(fonts.isEmpty());
     for (const QString &f : fonts)

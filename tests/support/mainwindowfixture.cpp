@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 MainWindowFixture::MainWindowFixture() = default;
 MainWindowFixture::~MainWindowFixture() = default;
@@ -98,4 +100,25 @@ void MainWindowWithPreview::TearDown()
 {
     MainWindowFixture::TearDown();
     FreeFormPreview();
+}
+
+QString MainWindowWithPreview::printToPdf(const QString &name)
+{
+    TPrinter::instance().UseSystemPrinters();
+    const int pdf = int(TPrinter::instance().Printers().indexOf(TPrinter::PdfPrinterName()));
+    EXPECT_GE(pdf, 0);
+    const QString out = sandbox.file(name);
+    TPrinter::instance().SetPdfOutputFile(out);
+    form->Report()->SetPrinterIndex(pdf);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(FormPreview, nullptr);
+        seen = true;
+        FormPreview->QvBtnPrintAllClick();
+        FormPreview->QvBtnExitClick();
+    });
+    form->SpeedButtonDrucken->click();
+    EXPECT_TRUE(seen);
+    TPrinter::instance().SetPdfOutputFile(QString());
+    return out;
 }

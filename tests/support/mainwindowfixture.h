@@ -51,4 +51,8 @@ class MainWindowWithPreview : public MainWindowFixture
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Prints the sheet of the print button to the PDF printer, all pages,
+    // into the sandbox file name; the file's path.
+    QString printToPdf(const QString &name);
 };

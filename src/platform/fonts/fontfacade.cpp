@@ -424,54 +424,59 @@ QList<TFontFaceName> FontFileFaces(const QString &path)
     return out;
 }
 
+namespace {
+
+// Calls visit(count) once, then visit(pattern) for every face of
+// fontconfig's system font set, holding a reference to the configuration in
+// use (Qt's as well) meanwhile: the patterns' strings stay valid until the end.
+template <typename Count, typename Visit>
+void forEachSystemFace(Count count, Visit visit)
+{
+    const FcConfigPtr config(FcConfigReference(nullptr));
+    FcFontSet *set = config ? FcConfigGetFonts(config.get(), FcSetSystem) : nullptr;
+    if (!set)
+        return;
+    count(set->nfont);
+    for (int i = 0; i < set->nfont; ++i)
+        visit(set->fonts[i]);
+}
+
+} // namespace
+
 QList<TFontFamilyReport> SystemFontFamilies()
 {
     QList<TFontFamilyReport> out;
-    // A reference to the configuration in use (Qt's as well), held while we read it.
-    const FcConfigPtr config(FcConfigReference(nullptr));
-    if (!config)
-        return out;
-    FcFontSet *set = FcConfigGetFonts(config.get(), FcSetSystem);
-    if (!set)
-        return out;
     // Faces are told apart by their family's bytes, which stay in the font
-    // set while the reference is held: a family is decoded once, not per face.
+    // set while it is read: a family is decoded once, not per face.
     QHash<QByteArrayView, qsizetype> index;
-    index.reserve(set->nfont);
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern *p = set->fonts[i];
-        FcChar8 *family = nullptr;
-        if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family)
-            continue;
-        const QByteArrayView key(reinterpret_cast<const char *>(family));
-        const int type = faceFontType(p);
-        const auto it = index.constFind(key);
-        if (it == index.constEnd()) {
-            index.insert(key, out.size());
-            out.append({QString::fromUtf8(key), type});
-        } else {
-            out[*it].fontType |= type;
-        }
-    }
+    forEachSystemFace([&index](int faces) { index.reserve(faces); },
+                      [&index, &out](FcPattern *p) {
+                          FcChar8 *family = nullptr;
+                          if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family)
+                              return;
+                          const QByteArrayView key(reinterpret_cast<const char *>(family));
+                          const int type = faceFontType(p);
+                          const auto it = index.constFind(key);
+                          if (it == index.constEnd()) {
+                              index.insert(key, out.size());
+                              out.append({QString::fromUtf8(key), type});
+                          } else {
+                              out[*it].fontType |= type;
+                          }
+                      });
     return out;
 }
 
 QList<TInstalledFace> SystemFontFaces()
 {
     QList<TInstalledFace> out;
-    const FcConfigPtr config(FcConfigReference(nullptr));
-    if (!config)
-        return out;
-    FcFontSet *set = FcConfigGetFonts(config.get(), FcSetSystem);
-    if (!set)
-        return out;
-    out.reserve(set->nfont);
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern *p = set->fonts[i];
-        TInstalledFace face{patternStrings(p, FC_FAMILY), patternStrings(p, FC_STYLE), patternString(p, FC_FILE)};
-        if (!face.families.isEmpty())
-            out.append(std::move(face));
-    }
+    forEachSystemFace([&out](int faces) { out.reserve(faces); },
+                      [&out](FcPattern *p) {
+                          TInstalledFace face{patternStrings(p, FC_FAMILY), patternStrings(p, FC_STYLE),
+                                              patternString(p, FC_FILE)};
+                          if (!face.families.isEmpty())
+                              out.append(std::move(face));
+                      });
     return out;
 }
 
