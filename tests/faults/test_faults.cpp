@@ -227,12 +227,6 @@ private:
     std::thread thread_;
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray randomBytes(int size, unsigned seed)
 {
     std::mt19937 gen(seed);
@@ -289,7 +283,7 @@ long residentBytes()
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
+    const QList<QByteArray> fields = f.ReadTestFile().split(' ');
     return fields.size() > 1 ? fields.at(1).toLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
@@ -338,7 +332,7 @@ TEST_F(Faults, BrokenFontFileShowsAnErrorAndKeepsTheUsersWork)
     const QString good = testFont(QStringLiteral("good.ttf"));
     if (good.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    const QByteArray font = readAll(good);
+    const QByteArray font = ReadTestFile(good);
     QByteArray header = randomBytes(4096, 7);
     header.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4)); // a TrueType version tag, then noise
 
@@ -396,7 +390,7 @@ TEST_F(Faults, BrokenFontFileShowsAnErrorAndKeepsTheUsersWork)
         EXPECT_TRUE(FontLoader->FontNames().isEmpty());
         EXPECT_FALSE(QFontDatabase::families().contains(TestFamily));
         EXPECT_FALSE(QFileInfo::exists(tempFot()));
-        EXPECT_EQ(readAll(good), font) << "the good file is untouched";
+        EXPECT_EQ(ReadTestFile(good), font) << "the good file is untouched";
         w.Memo1->grab(); // the sample paints in its fallback font
     }
 
@@ -461,12 +455,12 @@ TEST_F(Faults, ResourceFileBesideTheFont)
         EXPECT_FALSE(QFileInfo::exists(tempFot()));
         EXPECT_EQ(stateOf(w), before);
         w.Memo1->grab();
-        EXPECT_EQ(readAll(fot), c.fot) << "a resource file beside the font is only read";
+        EXPECT_EQ(ReadTestFile(fot), c.fot) << "a resource file beside the font is only read";
     }
     closeAndDestroy();
     row = 0;
     for (const auto &c : cases)
-        EXPECT_EQ(readAll(fontDir + QStringLiteral("/row%1.FOT").arg(row++)), c.fot) << c.name;
+        EXPECT_EQ(ReadTestFile(fontDir + QStringLiteral("/row%1.FOT").arg(row++)), c.fot) << c.name;
 }
 
 // ---- installation --------------------------------------------------------------------
@@ -499,7 +493,7 @@ TEST_F(Faults, InstallingOntoAFullFileSystemLeavesNoPartialFile)
     errors.clear();
     w.SpeedButtonInstall->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    EXPECT_EQ(readAll(fonts + "/big.ttf"), readAll(good));
+    EXPECT_EQ(ReadTestFile(fonts + "/big.ttf"), ReadTestFile(good));
     EXPECT_TRUE(w.FontInstalled());
 }
 
@@ -536,7 +530,7 @@ TEST_F(Faults, InstallingAFileChangedAfterItWasSelected)
     const QString path = testFont(QStringLiteral("changed.ttf"));
     if (path.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    const QByteArray font = readAll(path);
+    const QByteArray font = ReadTestFile(path);
     const QByteArray otherFamily = WithFamilyName(font, QStringLiteral("Zelvar Other"));
     ASSERT_FALSE(otherFamily.isEmpty());
     const auto writeFile = [](const QString &p, const QByteArray &bytes) {
@@ -598,7 +592,7 @@ TEST_F(Faults, InstallingAFileChangedAfterItWasSelected)
     errors.clear();
     w.SpeedButtonInstall->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    EXPECT_EQ(readAll(fonts + QStringLiteral("/changed.ttf")), font);
+    EXPECT_EQ(ReadTestFile(fonts + QStringLiteral("/changed.ttf")), font);
     EXPECT_TRUE(w.FontInstalled());
 }
 
@@ -629,7 +623,7 @@ TEST_F(Faults, FontFileNamesUpToTheLongestInstall)
         w.SpeedButtonInstall->click();
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
         EXPECT_EQ(infos, QStringList{FmtLoadStr(2018, {family})});
-        EXPECT_EQ(readAll(fonts + QLatin1Char('/') + name), readAll(fontDir + QLatin1Char('/') + name));
+        EXPECT_EQ(ReadTestFile(fonts + QLatin1Char('/') + name), ReadTestFile(fontDir + QLatin1Char('/') + name));
         installed << name;
         QStringList inFolder = entriesOf(fonts);
         inFolder.sort();
@@ -703,7 +697,7 @@ TEST_F(Faults, InterruptedInstallationsLeaveNothingAfterTheNextStart)
     open();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(',').toStdString();
     for (const QString &n : foreign)
-        EXPECT_EQ(readAll(fonts + QLatin1Char('/') + n), QByteArray("the user's")) << n.toStdString();
+        EXPECT_EQ(ReadTestFile(fonts + QLatin1Char('/') + n), QByteArray("the user's")) << n.toStdString();
 }
 
 // ---- settings --------------------------------------------------------------------------
@@ -784,7 +778,7 @@ TEST_F(Faults, SettingsInAReadOnlyDirectory)
 
     // That directory read-only too: the write fails with a message, and the
     // stored file stays as it was.
-    const QByteArray old = readAll(stored);
+    const QByteArray old = ReadTestFile(stored);
     QFile::setPermissions(sandbox.file(QStringLiteral("config/zelvar")),
                           QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     {
@@ -796,14 +790,14 @@ TEST_F(Faults, SettingsInAReadOnlyDirectory)
     }
     EXPECT_EQ(errors, QStringList{LoadStr(617)});
     EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
-    EXPECT_EQ(readAll(stored), old);
+    EXPECT_EQ(ReadTestFile(stored), old);
     EXPECT_EQ(entriesOf(sandbox.file(QStringLiteral("config/zelvar"))), QStringList{"Zelvar.ini"});
 }
 
 TEST_F(Faults, SettingsOntoAFullFileSystemKeepTheOldFile)
 {
     sandbox.write(QStringLiteral("bin/Zelvar.ini"), "[options]\ndir=/\n[text]\ncount=1\n0=kept\n");
-    const QByteArray old = readAll(iniFile());
+    const QByteArray old = ReadTestFile(iniFile());
     auto &w = open();
     w.Memo1->selectAll();
     QTest::keyClicks(w.Memo1, QString(600, QLatin1Char('w')));
@@ -815,7 +809,7 @@ TEST_F(Faults, SettingsOntoAFullFileSystemKeepTheOldFile)
     }
     EXPECT_EQ(errors, QStringList{LoadStr(617)});
     EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
-    EXPECT_EQ(readAll(iniFile()), old);
+    EXPECT_EQ(ReadTestFile(iniFile()), old);
     // No half-written temporary file is left beside it.
     for (const QString &e : entriesOf(sandbox.exeDir()))
         EXPECT_FALSE(e.startsWith('.')) << e.toStdString();
@@ -876,7 +870,7 @@ TEST_F(Faults, UnreadableOrReadOnlySettingsFileIsKept)
         EXPECT_EQ(errors, QStringList{LoadStr(617)});
         EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
         QFile::setPermissions(iniFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_EQ(readAll(iniFile()), old);
+        EXPECT_EQ(ReadTestFile(iniFile()), old);
     }
 }
 
@@ -925,7 +919,7 @@ TEST_F(Faults, SettingsWithAByteOrderMarkAndForeignBytes)
     QTest::keyClicks(w.Memo1, QStringLiteral(" more"));
     closeAndDestroy();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    EXPECT_EQ(readAll(iniFile()),
+    EXPECT_EQ(ReadTestFile(iniFile()),
               bom + "[options]\ndir=" + fontDir.toUtf8() + "\n[text]\ncount=2\n0=caf\xE9 cr\xE8me\n1=two more\n");
 }
 
@@ -936,7 +930,7 @@ TEST_F(Faults, BrowsedDirectoryDeletedWhileShown)
     const QString good = testFont(QStringLiteral("a.ttf"));
     if (good.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    sandbox.write(QStringLiteral("fonts-src/b.ttf"), readAll(good));
+    sandbox.write(QStringLiteral("fonts-src/b.ttf"), ReadTestFile(good));
     QDir().mkpath(fontDir + QStringLiteral("/sub"));
     auto &w = open();
     makeUserState(w);
@@ -1085,7 +1079,7 @@ TEST_F(Faults, NamesThatAreNoUtf8AreListedLoadedAndInstalled)
     const QString good = testFont(QStringLiteral("good.ttf"));
     if (good.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    const QByteArray font = readAll(good);
+    const QByteArray font = ReadTestFile(good);
     const QByteArray root = QFile::encodeName(fontDir);
     ASSERT_EQ(::mkdir((root + "/caf\xe9").constData(), 0755), 0);
     ASSERT_TRUE(writeRaw(root + "/caf\xe9/f\xfcr.ttf", font));

@@ -43,12 +43,6 @@ protected:
     }
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool familyRegistered(const QString &family)
 {
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
@@ -296,7 +290,7 @@ TEST_P(FontLoaderBeside, ResourceFileBesideTheFontIsReadAndNeverDeleted)
 
     EXPECT_TRUE(loader->RemoveFont(0));
     EXPECT_EQ(window.notices, 2);
-    EXPECT_EQ(readFile(fot), fotBytes);
+    EXPECT_EQ(ReadTestFile(fot), fotBytes);
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -313,7 +307,7 @@ TEST_F(FontLoaderTest, StaleScratchFileIsReplacedAndDeletedOnRemoval)
     ASSERT_TRUE(loader->LoadFont(path));
     EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("FI")});
     EXPECT_EQ(loader->FontNames(), QStringList{InstalledFamily});
-    EXPECT_TRUE(readFile(tempFot()).contains("FONTRES:DejaVu Sans"));
+    EXPECT_TRUE(ReadTestFile(tempFot()).contains("FONTRES:DejaVu Sans"));
 
     EXPECT_TRUE(loader->RemoveFont(0));
     EXPECT_FALSE(QFileInfo::exists(tempFot()));
@@ -443,7 +437,7 @@ TEST_F(FontLoaderTest, FileThatIsNoFontIsRefusedWithoutMessage)
 
 TEST_F(FontLoaderTest, DamagedFontFilesAreHandledWithoutHarm)
 {
-    const QByteArray whole = readFile(SystemFontFile(InstalledFile));
+    const QByteArray whole = ReadTestFile(SystemFontFile(InstalledFile));
     ASSERT_FALSE(whole.isEmpty());
     const QByteArray renamed = WithFamilyName(whole, QStringLiteral("Zelvar Probe Damaged"));
     QByteArray scrambled = renamed;
@@ -479,7 +473,7 @@ TEST_F(FontLoaderTest, ResourceFileBesideANonFontGivesFalseWhenTheSystemRefuses)
     EXPECT_FALSE(loader->LoadFont(path));
     EXPECT_TRUE(loader->FontNames().isEmpty());
     EXPECT_EQ(window.notices, 0);
-    EXPECT_EQ(readFile(fotPath), fot);
+    EXPECT_EQ(ReadTestFile(fotPath), fot);
 }
 
 TEST_F(FontLoaderTest, EmptyNameStillRegistersTheFile)

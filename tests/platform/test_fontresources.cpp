@@ -30,12 +30,6 @@ namespace {
 
 const QString InstalledFile = QStringLiteral("DejaVuSans.ttf");
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool familyRegistered(const QString &family)
 {
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
@@ -63,7 +57,7 @@ TEST_F(FontResourcesTest, ResourceFileCarriesMarkerFamilyAndPath)
     const QString ttf = font(QStringLiteral("fonts/Sans.ttf"));
     const QString fot = sandbox.file(QStringLiteral("Sans.FOT"));
     ASSERT_NE(CreateScalableFontResource(0, fot, ttf), 0);
-    const QByteArray bytes = readFile(fot);
+    const QByteArray bytes = ReadTestFile(fot);
     const qsizetype marker = bytes.indexOf("FONTRES:");
     ASSERT_GE(marker, 0);
     const QByteArray expected = "FONTRES:DejaVu Sans" + QByteArray(1, '\0') + QFile::encodeName(ttf) + QByteArray(1, '\0');
@@ -76,7 +70,7 @@ TEST_F(FontResourcesTest, ResourceFileTakesRelativeFontPathsFromTheCurrentPath)
     font(QStringLiteral("fonts/Sans.ttf"));
     const QString fot = sandbox.file(QStringLiteral("Rel.FOT"));
     ASSERT_NE(CreateScalableFontResource(0, fot, QStringLiteral("Sans.ttf"), sandbox.file(QStringLiteral("fonts"))), 0);
-    EXPECT_TRUE(readFile(fot).contains(QFile::encodeName(sandbox.file(QStringLiteral("fonts/Sans.ttf"))) + '\0'));
+    EXPECT_TRUE(ReadTestFile(fot).contains(QFile::encodeName(sandbox.file(QStringLiteral("fonts/Sans.ttf"))) + '\0'));
 }
 
 TEST_F(FontResourcesTest, ResourceFileKeepsALongFamilyWhole)
@@ -85,7 +79,7 @@ TEST_F(FontResourcesTest, ResourceFileKeepsALongFamilyWhole)
     const QString ttf = font(QStringLiteral("fonts/Long.ttf"), family);
     const QString fot = sandbox.file(QStringLiteral("Long.FOT"));
     ASSERT_NE(CreateScalableFontResource(0, fot, ttf), 0);
-    EXPECT_TRUE(readFile(fot).contains("FONTRES:" + family.toUtf8() + '\0'));
+    EXPECT_TRUE(ReadTestFile(fot).contains("FONTRES:" + family.toUtf8() + '\0'));
 }
 
 struct RefusedCase
@@ -114,7 +108,7 @@ TEST_P(ResourceFileRefused, GivesZeroAndLeavesNoNewFile)
 
     EXPECT_EQ(CreateScalableFontResource(0, fot, ttf), 0);
     if (c.fotExists)
-        EXPECT_EQ(readFile(fot), QByteArray("keep me"));
+        EXPECT_EQ(ReadTestFile(fot), QByteArray("keep me"));
     else
         EXPECT_FALSE(QFileInfo::exists(fot));
 }
@@ -261,7 +255,7 @@ TEST_F(FontResourcesTest, FamilyNamesComeFromTheFontSystemsQueryOfTheFile)
         const QString fot = sandbox.file(QStringLiteral("Names.FOT"));
         QFile::remove(fot);
         ASSERT_NE(CreateScalableFontResource(0, fot, ttf), 0);
-        EXPECT_TRUE(readFile(fot).contains("FONTRES:" + row.stored.toUtf8() + '\0'));
+        EXPECT_TRUE(ReadTestFile(fot).contains("FONTRES:" + row.stored.toUtf8() + '\0'));
         QStringList shown;
         for (const QString &f : row.families)
             if (!ShownFamilyName(f).isEmpty())

@@ -28,12 +28,6 @@ namespace {
 
 const QString kCannotEnd = QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden");
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::optional<QString> PdfInfo(const QString &pdf)
 {
     QProcess p;
@@ -192,7 +186,7 @@ TEST_F(PdfPrinter, DialogSuggestsANameAndAFolderAndAddsTheExtension)
         EXPECT_EQ(PrintOnePage(), QString());
         EXPECT_EQ(seen.directory, QDir::cleanPath(c.expectDir));
         EXPECT_EQ(seen.fileName, c.expectName);
-        EXPECT_TRUE(ReadAll(c.expectFile).startsWith("%PDF-")) << c.expectFile.toStdString();
+        EXPECT_TRUE(ReadTestFile(c.expectFile).startsWith("%PDF-")) << c.expectFile.toStdString();
         // The folder is remembered for the next time.
         EXPECT_EQ(GetPrivateProfileString("options", "pdfdir", {}, settings),
                   QFileInfo(c.expectFile).absolutePath());
@@ -243,7 +237,7 @@ TEST_F(PdfPrinter, FailedOrAbortedOutputKeepsTheOldFile)
     QDir().mkpath(QFileInfo(out).absolutePath());
     Printer().SetPdfOutputFile(out);
     ASSERT_EQ(PrintOnePage(), QString());
-    const QByteArray good = ReadAll(out);
+    const QByteArray good = ReadTestFile(out);
     ASSERT_TRUE(good.startsWith("%PDF-"));
     ASSERT_GT(good.size(), 3000);
 
@@ -252,7 +246,7 @@ TEST_F(PdfPrinter, FailedOrAbortedOutputKeepsTheOldFile)
         const QString message = PrintOnePage();
         if (message != kCannotEnd)
             return 1;
-        if (ReadAll(out) != good)
+        if (ReadTestFile(out) != good)
             return 2;
         if (EntriesOf(QFileInfo(out).absolutePath()) != QStringList{QStringLiteral("sheet.pdf")})
             return 3;
@@ -263,15 +257,15 @@ TEST_F(PdfPrinter, FailedOrAbortedOutputKeepsTheOldFile)
     Printer().BeginDoc();
     Printer().Canvas().TextOut(600, 600, QStringLiteral("never finished"));
     Printer().Abort();
-    EXPECT_EQ(ReadAll(out), good);
+    EXPECT_EQ(ReadTestFile(out), good);
     EXPECT_EQ(EntriesOf(QFileInfo(out).absolutePath()), QStringList{QStringLiteral("sheet.pdf")});
 
     // A complete document replaces it, keeping its mode.
     QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Printer().SetTitle(QStringLiteral("second"));
     ASSERT_EQ(PrintOnePage(), QString());
-    EXPECT_NE(ReadAll(out), good);
-    EXPECT_TRUE(ReadAll(out).startsWith("%PDF-"));
+    EXPECT_NE(ReadTestFile(out), good);
+    EXPECT_TRUE(ReadTestFile(out).startsWith("%PDF-"));
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_EQ(QFile::permissions(out) & others, QFileDevice::Permissions()) << "access widened";
     EXPECT_EQ(EntriesOf(QFileInfo(out).absolutePath()), QStringList{QStringLiteral("sheet.pdf")});

@@ -13,18 +13,12 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class SfntFace : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        dejavu = readFile(SystemFontFile(QStringLiteral("DejaVuSans-Bold.ttf")));
+        dejavu = ReadTestFile(SystemFontFile(QStringLiteral("DejaVuSans-Bold.ttf")));
         if (dejavu.isEmpty())
             GTEST_SKIP() << "DejaVu Sans Bold is not on this machine (scripts/setup-deps installs it)";
     }
@@ -117,7 +111,7 @@ TEST_F(SfntFace, CollectionFaceTakenOutAlone)
                                     "c = TTCollection()\nc.fonts = [TTFont(f) for f in sys.argv[2:]]\nc.save(sys.argv[1])\n"),
                      ttc, one, two});
     ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
-    const QByteArray collection = readFile(ttc);
+    const QByteArray collection = ReadTestFile(ttc);
     for (const int face : {0, 1}) {
         SCOPED_TRACE(face);
         const QByteArray single = SfntFaceUnderFamily(collection, face, QStringLiteral("Zelvar Private C"));

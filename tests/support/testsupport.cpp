@@ -91,3 +91,9 @@ void OnModal(std::function<void(QDialog *)> action)
     });
     timer->start();
 }
+
+QByteArray ReadTestFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -9,6 +9,9 @@
 
 class QDialog;
 
+// The whole content of a file; empty when it cannot be read.
+QByteArray ReadTestFile(const QString &path);
+
 // Texts in test failures as text, not as lists of characters.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
