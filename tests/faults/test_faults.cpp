@@ -283,7 +283,7 @@ long residentBytes()
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> fields = f.ReadTestFile().split(' ');
+    const QList<QByteArray> fields = f.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
