@@ -2,7 +2,7 @@
 // installed families, and memory over many font files.
 #include "benchsupport.h"
 
-#include "app/zelvar_w1.h"
+#include "app/mainwindow.h"
 #include "fontres/fontloader.h"
 #include "platform/widgets/filectrls.h"
 #include "platform/fonts/fontresources.h"

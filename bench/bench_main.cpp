@@ -10,7 +10,7 @@
 // benchmark's runs and their spread.
 #include "benchsupport.h"
 
-#include "dialogs/qvdialog.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/system/application.h"
 #include "platform/printing/printer.h"
 

@@ -3,8 +3,8 @@
 #include "benchsupport.h"
 
 #include "platform/printing/metafile.h"
-#include "report/qvreport.h"
-#include "report/qvrptp_preview.h"
+#include "report/report.h"
+#include "report/previewwindow.h"
 
 #include <QFile>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "benchsupport.h"
 
 #include "platform/fonts/fontresources.h"
-#include "report/qvreport.h"
+#include "report/report.h"
 #include "report/specimen.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // within Min and Max, and the text forms read back.
 #include "fuzzsupport.h"
 
-#include "controls/qvkompo.h"
+#include "controls/numedit.h"
 #include "platform/system/errors.h"
 
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // column formats of any width keep the layout within integers.
 #include "fuzzsupport.h"
 
-#include "report/qvreport.h"
+#include "report/report.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

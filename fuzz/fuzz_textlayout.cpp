@@ -3,7 +3,7 @@
 // at a time.
 #include "fuzzsupport.h"
 
-#include "report/qvreport.h"
+#include "report/report.h"
 #include "report/textlayout.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include "dialogs/qvdialog.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/system/application.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The program's version text, as the About window and --version show it.
 #include "about/version.h"
 
 QString ProgramVersion;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's version text, as the About window and --version show it.
+
 #include <QString>
 
 // The program's version text ("1.1"), set by the main window as the first step

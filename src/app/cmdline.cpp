@@ -1,3 +1,4 @@
+// The command line: --help, --version and a font file or folder to open.
 #include "app/cmdline.h"
 
 #include <QCommandLineOption>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The command line: --help, --version and a font file or folder to open.
+
 #include <QString>
 #include <QStringList>
 

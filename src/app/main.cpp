@@ -1,3 +1,4 @@
+// main(): the command line, then the program's start.
 #include "app/cmdline.h"
 #include "app/startup.h"
 #include "platform/system/application.h"

@@ -1,14 +1,15 @@
+// Program start in its fixed order, and the message loop.
 #include "app/startup.h"
 
-#include "about/qv_about2.h"
-#include "app/zelvar_w1.h"
-#include "controls/qvlabel.h"
+#include "about/aboutwindow.h"
+#include "app/mainwindow.h"
+#include "controls/linklabel.h"
 #include "dialogs/regional.h"
 #include "platform/system/application.h"
 #include "platform/printing/printer.h"
 #include "platform/widgets/resourceimages.h"
-#include "report/qvreport.h"
-#include "report/qvrptp_preview.h"
+#include "report/report.h"
+#include "report/previewwindow.h"
 
 #include <QApplication>
 #include <cstdio>

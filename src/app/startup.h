@@ -1,5 +1,7 @@
 #pragma once
 
+// Program start in its fixed order, and the message loop.
+
 #include <QString>
 
 // Program start in its fixed order: regional formats, preview window and

@@ -1,3 +1,4 @@
+// The regional format defaults the program sets at start.
 #include "dialogs/regional.h"
 
 #include "platform/system/formatsettings.h"

@@ -1,6 +1,8 @@
+// The temporary font loader: font files usable without installing them, and
+// the installed families and faces.
 #include "fontres/fontloader.h"
 
-#include "dialogs/qvdialog.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/system/ansi.h"
 #include "platform/system/filenames.h"
 #include "platform/system/fileread.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The temporary font loader: font files usable without installing them, and
+// the installed families and faces.
+
 #include "platform/system/strings.h"
 #include "util/fileutils.h"
 

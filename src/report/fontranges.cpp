@@ -1,3 +1,4 @@
+// The OS/2 Unicode ranges a font may declare.
 #include "report/fontranges.h"
 
 namespace {

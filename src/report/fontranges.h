@@ -1,5 +1,7 @@
 #pragma once
 
+// The OS/2 Unicode ranges a font may declare.
+
 #include <span>
 
 // One part of an OS/2 Unicode range: bit Bit of ulUnicodeRange1..4 (0..122)

@@ -3,7 +3,7 @@
 #include "report/specimen.h"
 
 #include "report/fontranges.h"
-#include "report/qvreport.h"
+#include "report/report.h"
 #include "report/unicodeblocks.h"
 
 #include "platform/printing/canvas.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The specimen sheets (waterfall, character set, facts) and the coverage of a
+// font.
+
 #include "platform/fonts/fontfacade.h"
 #include "platform/system/types.h"
 

@@ -1,3 +1,4 @@
+// Text layout of the report: placeholders, alignment, line breaking.
 #include "report/textlayout.h"
 
 #include "platform/system/formatsettings.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text layout of the report: placeholders, alignment, line breaking.
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,4 @@
+// The Unicode blocks by name and range.
 #include "report/unicodeblocks.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The Unicode blocks by name and range.
+
 #include <span>
 
 // A block of Unicode: a named, contiguous range of code points.

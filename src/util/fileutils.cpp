@@ -1,3 +1,4 @@
+// File utilities: names, directories, and the copy of a file with progress.
 #include "util/fileutils.h"
 
 #include "platform/system/filenames.h"

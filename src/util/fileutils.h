@@ -1,5 +1,7 @@
 #pragma once
 
+// File utilities: names, directories, and the copy of a file with progress.
+
 #include <QString>
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,4 @@
+// The settings file class: sections and keys with defaults.
 #include "util/inifile.h"
 
 #include "platform/system/application.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The settings file class: sections and keys with defaults.
+
 #include <QString>
 #include <cstdint>
 #include <memory>

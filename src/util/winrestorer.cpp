@@ -1,3 +1,4 @@
+// Window placement persistence: windows saved and restored by class.
 #include "util/winrestorer.h"
 
 #include "platform/system/application.h"

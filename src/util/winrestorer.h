@@ -1,5 +1,7 @@
 #pragma once
 
+// Window placement persistence: windows saved and restored by class.
+
 #include <QObject>
 #include <QString>
 #include <cstdint>

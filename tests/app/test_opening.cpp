@@ -1,15 +1,15 @@
 // Ways into the main window besides its own browser: a path handed to it
 // (command line), drops, the file type choice with OpenType files and
 // collections, and a browser that follows the disk.
-#include "app/zelvar_w1.h"
+#include "app/mainwindow.h"
 
 #include "fontres/fontloader.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/printing/metafile.h"
 #include "platform/printing/printer.h"
 #include "platform/widgets/filectrls.h"
-#include "report/qvreport.h"
-#include "report/qvrptp_preview.h"
+#include "report/report.h"
+#include "report/previewwindow.h"
 #include "support/fonttestdata.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"

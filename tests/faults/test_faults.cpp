@@ -2,9 +2,9 @@
 // or read-only file system, damaged settings, a browsed directory that
 // vanishes, a printer that cannot start and a thousand fonts in turn. Each
 // shows a clear message, loses nothing the user made, and the program goes on.
-#include "app/zelvar_w1.h"
+#include "app/mainwindow.h"
 
-#include "dialogs/qvdialog.h"
+#include "dialogs/messagedialogs.h"
 #include "fontres/fontloader.h"
 #include "platform/system/application.h"
 #include "platform/widgets/filectrls.h"
@@ -15,8 +15,8 @@
 #include "platform/widgets/screen.h"
 #include "platform/widgets/spinedit.h"
 #include "platform/system/strings.h"
-#include "report/qvreport.h"
-#include "report/qvrptp_preview.h"
+#include "report/report.h"
+#include "report/previewwindow.h"
 #include "support/fonttestdata.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"

@@ -3,7 +3,7 @@
 // loader tests. Arguments: the executable's stand-in directory, the number
 // of switches, then the font files. Prints the number of failed loads and
 // error boxes, and exits 0 only when there were none.
-#include "dialogs/qvdialog.h"
+#include "dialogs/messagedialogs.h"
 #include "fontres/fontloader.h"
 #include "platform/system/application.h"
 #include "platform/system/types.h"

@@ -1,6 +1,6 @@
 #include "fontres/fontloader.h"
 
-#include "dialogs/qvdialog.h"
+#include "dialogs/messagedialogs.h"
 #include "support/fonttestdata.h"
 #include "platform/fonts/fontfacade.h"
 #include "platform/fonts/fontresources.h"

@@ -3,7 +3,7 @@
 #include "platform/printing/canvas.h"
 #include "platform/printing/metafile.h"
 #include "platform/printing/printer.h"
-#include "report/qvreport.h"
+#include "report/report.h"
 
 #include <QList>
 

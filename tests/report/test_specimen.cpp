@@ -5,9 +5,9 @@
 
 #include "reportprobe.h"
 
-#include "dialogs/qvdialog.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/fonts/fontresources.h"
-#include "report/qvreport.h"
+#include "report/report.h"
 #include "report/unicodeblocks.h"
 #include "support/fonttestdata.h"
 #include "support/testsupport.h"

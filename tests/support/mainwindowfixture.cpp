@@ -1,13 +1,13 @@
 #include "support/mainwindowfixture.h"
 
-#include "app/zelvar_w1.h"
-#include "dialogs/qvdialog.h"
+#include "app/mainwindow.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/system/application.h"
 #include "platform/widgets/filectrls.h"
 #include "platform/printing/printer.h"
 #include "platform/system/shell.h"
-#include "report/qvreport.h"
-#include "report/qvrptp_preview.h"
+#include "report/report.h"
+#include "report/previewwindow.h"
 #include "support/fonttestdata.h"
 
 #include <QApplication>

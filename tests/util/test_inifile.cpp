@@ -1,4 +1,4 @@
-#include "childprocess.h"
+#include "support/childprocess.h"
 #include "support/testsupport.h"
 
 #include "platform/system/errors.h"
@@ -305,3 +305,43 @@ TEST_F(IniFileTest, ChangesMadeByOthersAreSeen)
 }
 
 } // namespace
+
+// Two instances that end at the same moment each write their own keys into
+// one file: both survive, every time; a key both write holds one of the two.
+TEST(IniFileProcesses, InstancesEndingTogetherKeepEachOthersKeys)
+{
+    TestSandbox box;
+    const QString file = box.write(QStringLiteral("Zelvar.ini"), BigSettingsFile(20000));
+    constexpr int Runs = 20;
+    int lost = 0;
+    for (int run = 0; run < Runs; ++run) {
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        pid_t pids[2];
+        for (int who = 0; who < 2; ++who) {
+            pids[who] = Spawn([&, who] {
+                ::close(gate[1]);
+                char c;
+                while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                TIniFile ini(file);
+                ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), QStringLiteral("/from/%1").arg(who));
+                ini.WriteString(QStringLiteral("instance%1").arg(who), QStringLiteral("run"), QString::number(run));
+                ini.UpdateFile();
+                return 0;
+            });
+        }
+        ::close(gate[0]);
+        ::close(gate[1]); // both start now
+        for (pid_t pid : pids)
+            EXPECT_EQ(WaitFor(pid), 0);
+        TIniFile ini(file);
+        for (int who = 0; who < 2; ++who)
+            if (ini.ReadString(QStringLiteral("instance%1").arg(who), QStringLiteral("run"), QString()) != QString::number(run))
+                ++lost;
+        const QString dir = ini.ReadString(QStringLiteral("options"), QStringLiteral("dir"), QString());
+        EXPECT_TRUE(dir == QStringLiteral("/from/0") || dir == QStringLiteral("/from/1")) << dir.toStdString();
+    }
+    EXPECT_EQ(lost, 0) << "edits lost in " << Runs << " runs";
+    EXPECT_EQ(EntriesOf(box.path()), QStringList({"Zelvar.ini", "bin", "config", "data"}));
+}

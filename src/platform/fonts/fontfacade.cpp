@@ -1,3 +1,5 @@
+// FreeType and fontconfig behind a narrow facade: what a font file says of
+// itself, and the system's font set.
 #include "platform/fonts/fontfacade.h"
 
 #include "platform/fonts/fontresources.h"

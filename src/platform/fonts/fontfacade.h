@@ -1,5 +1,8 @@
 #pragma once
 
+// FreeType and fontconfig behind a narrow facade: what a font file says of
+// itself, and the system's font set.
+
 #include <QDateTime>
 #include <QList>
 #include <QString>

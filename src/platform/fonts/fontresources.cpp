@@ -1,3 +1,5 @@
+// The system's font resources as the program uses them: resource files,
+// temporary registration, installed families, the font change notice.
 #include "platform/fonts/fontresources.h"
 
 #include "platform/fonts/sfntface.h"

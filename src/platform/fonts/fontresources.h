@@ -1,5 +1,8 @@
 #pragma once
 
+// The system's font resources as the program uses them: resource files,
+// temporary registration, installed families, the font change notice.
+
 #include "platform/fonts/fontfacade.h"
 
 #include <QEvent>

@@ -1,5 +1,7 @@
 #pragma once
 
+// sfnt font bytes: one face taken out under another family, and name tables.
+
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -1,3 +1,5 @@
+// The drawing surface: fonts, pens, brushes, text and lines, on a painter or
+// recorded.
 #include "platform/printing/canvas.h"
 
 #include "platform/fonts/fontresources.h"

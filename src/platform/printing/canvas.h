@@ -1,5 +1,8 @@
 #pragma once
 
+// The drawing surface: fonts, pens, brushes, text and lines, on a painter or
+// recorded.
+
 #include "platform/system/types.h"
 
 #include <QPoint>

@@ -1,3 +1,5 @@
+// Recorded pages: a display list recorded against the printer and replayed
+// scaled onto any surface.
 #include "platform/printing/metafile.h"
 
 #include "platform/printing/printer.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Recorded pages: a display list recorded against the printer and replayed
+// scaled onto any surface.
+
 #include "platform/printing/canvas.h"
 
 #include <QPoint>

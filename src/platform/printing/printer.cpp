@@ -1,3 +1,5 @@
+// The program-wide printer object: CUPS destinations and the PDF printer,
+// documents and pages.
 #include "platform/printing/printer.h"
 
 #include "platform/system/errors.h"

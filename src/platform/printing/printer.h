@@ -1,5 +1,8 @@
 #pragma once
 
+// The program-wide printer object: CUPS destinations and the PDF printer,
+// documents and pages.
+
 #include "platform/printing/metafile.h"
 
 #include <QList>

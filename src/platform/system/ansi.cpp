@@ -1,3 +1,4 @@
+// Characters of the Windows ANSI code page (Windows-1252).
 #include "platform/system/ansi.h"
 
 QString AnsiChar(int code)

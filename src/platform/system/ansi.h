@@ -1,5 +1,7 @@
 #pragma once
 
+// Characters of the Windows ANSI code page (Windows-1252).
+
 #include <QString>
 
 // The character of a Windows-1252 (ANSI) code 0..255. The code page's five

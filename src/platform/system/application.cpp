@@ -1,3 +1,5 @@
+// The application object: title, executable path, help file, owned windows,
+// the standard error display.
 #include "platform/system/application.h"
 
 #include "platform/system/errors.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The application object: title, executable path, help file, owned windows,
+// the standard error display.
+
 #include <QApplication>
 #include <QList>
 #include <QPointer>

@@ -1,3 +1,4 @@
+// The desktop's file associations, as the hyperlink label needs them.
 #include "platform/system/associations.h"
 
 #include <QFile>

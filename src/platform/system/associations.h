@@ -1,5 +1,7 @@
 #pragma once
 
+// The desktop's file associations, as the hyperlink label needs them.
+
 #include <QString>
 #include <QStringList>
 #include <functional>

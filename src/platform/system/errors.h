@@ -1,5 +1,7 @@
 #pragma once
 
+// The exception types of the class library and of file input and output.
+
 #include <QString>
 #include <stdexcept>
 

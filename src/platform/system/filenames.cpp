@@ -1,3 +1,4 @@
+// File names as bytes: the system's names decoded and encoded without loss.
 #include "platform/system/filenames.h"
 
 #include <cstring>

@@ -1,5 +1,7 @@
 #pragma once
 
+// File names as bytes: the system's names decoded and encoded without loss.
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,4 @@
+// File reading with the classic I/O error codes of the program's messages.
 #include "platform/system/fileread.h"
 
 #include "platform/system/filenames.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// File reading with the classic I/O error codes of the program's messages.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,3 +1,5 @@
+// Regional format settings and the conversions that use them: dates, times,
+// numbers.
 #include "platform/system/formatsettings.h"
 
 #include "platform/system/errors.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Regional format settings and the conversions that use them: dates, times,
+// numbers.
+
 #include <QChar>
 #include <QDateTime>
 #include <QString>

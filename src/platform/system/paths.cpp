@@ -1,3 +1,5 @@
+// Where the program keeps its files: settings, scratch files, help, the user's
+// font directory.
 #include "platform/system/paths.h"
 
 #include "platform/system/application.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Where the program keeps its files: settings, scratch files, help, the user's
+// font directory.
+
 #include <QString>
 
 // Where the program keeps its files on this system.

@@ -1,3 +1,5 @@
+// Settings files of sections and keys, read and written with the private-
+// profile rules.
 #include "platform/system/profile.h"
 
 #include "platform/system/paths.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Settings files of sections and keys, read and written with the private-
+// profile rules.
+
 #include <QString>
 
 // Settings files of the private-profile kind: "[section]" lines followed by

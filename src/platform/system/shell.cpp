@@ -1,3 +1,4 @@
+// Starting the file browser and opening links, never through a shell.
 #include "platform/system/shell.h"
 
 #include <QDesktopServices>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Starting the file browser and opening links, never through a shell.
+
 #include <QString>
 #include <functional>
 

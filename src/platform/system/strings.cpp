@@ -1,3 +1,4 @@
+// The string table, and texts compared and folded letter case aside.
 #include "platform/system/strings.h"
 
 #include <algorithm>

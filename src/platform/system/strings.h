@@ -1,5 +1,7 @@
 #pragma once
 
+// The string table, and texts compared and folded letter case aside.
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Colours, font styles and the modal results the program's parts share.
+
 #include <QColor>
 #include <cstdint>
 

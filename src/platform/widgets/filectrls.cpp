@@ -1,3 +1,4 @@
+// The drive selector, directory list and file list, bound to each other.
 #include "platform/widgets/filectrls.h"
 
 #include "platform/system/filenames.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The drive selector, directory list and file list, bound to each other.
+
 #include <QComboBox>
 #include <QIcon>
 #include <QListWidget>

@@ -1,3 +1,4 @@
+// The gauge: a bar with the per-cent figure on it.
 #include "platform/widgets/gauge.h"
 
 #include <QPainter>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The gauge: a bar with the per-cent figure on it.
+
 #include <QWidget>
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// The help viewer: the help file shown at a topic.
 #include "platform/widgets/helpviewer.h"
 
 #include "platform/system/application.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The help viewer: the help file shown at a topic.
+
 #include <QString>
 
 class QTextBrowser;

@@ -1,3 +1,4 @@
+// List rows of the height the class library's list boxes have.
 #include "platform/widgets/listrows.h"
 
 #include <QAbstractItemView>

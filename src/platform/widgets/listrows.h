@@ -1,5 +1,7 @@
 #pragma once
 
+// List rows of the height the class library's list boxes have.
+
 class QAbstractItemView;
 
 // Gives every row of a list the height that the class library's list boxes

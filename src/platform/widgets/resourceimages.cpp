@@ -1,3 +1,4 @@
+// The program's pictures, cursors and icons from its resources.
 #include "platform/widgets/resourceimages.h"
 
 #include <QFileInfo>

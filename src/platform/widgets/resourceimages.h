@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's pictures, cursors and icons from its resources.
+
 #include <QColor>
 #include <QCursor>
 #include <QIcon>

@@ -1,3 +1,4 @@
+// The screen object: size, active form, cursors.
 #include "platform/widgets/screen.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The screen object: size, active form, cursors.
+
 #include <QCursor>
 #include <QHash>
 #include <QList>

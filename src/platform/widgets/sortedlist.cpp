@@ -1,3 +1,4 @@
+// A list box kept sorted letter case aside.
 #include "platform/widgets/sortedlist.h"
 
 #include "platform/system/strings.h"

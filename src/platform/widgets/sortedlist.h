@@ -1,5 +1,7 @@
 #pragma once
 
+// A list box kept sorted letter case aside.
+
 #include <QString>
 #include <QStringList>
 

@@ -1,3 +1,4 @@
+// The integer spin box with the class library's rules.
 #include "platform/widgets/spinedit.h"
 
 #include "platform/system/formatsettings.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The integer spin box with the class library's rules.
+
 #include <QLineEdit>
 #include <cstdint>
 

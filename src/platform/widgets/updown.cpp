@@ -1,3 +1,4 @@
+// The up-down arrows bound to a buddy field.
 #include "platform/widgets/updown.h"
 
 #include <QEvent>

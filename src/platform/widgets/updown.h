@@ -1,5 +1,7 @@
 #pragma once
 
+// The up-down arrows bound to a buddy field.
+
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>

@@ -1,0 +1,242 @@
+#pragma once
+
+// The main window: the two font sources, the sample with its formatting, the
+// character strip, installation and printing.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class QListWidget;
+class QMenu;
+struct TFontFacts;
+class TDriveComboBox;
+class TFormAbout2;
+class TDirectoryListBox;
+class TFileListBox;
+class TFontLoader;
+class TQvNumEdit;
+class TQvReport;
+class TSpinEdit;
+class TUpDown;
+class TWinRestorer;
+
+// The single font loader of the program, created and destroyed by the main window.
+extern TFontLoader *FontLoader;
+
+// The main window: two font sources (file browser or installed families),
+// the sample text with its formatting, the character strip, installation and
+// printing.
+class TFormZelvar final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormZelvar(QWidget *parent = nullptr);
+    ~TFormZelvar() override;
+
+    void setVisible(bool visible) override;
+
+    // Controls, named as in the window definition.
+    QFrame *Panel2 = nullptr;
+    QFrame *Bevel1 = nullptr;
+    TDriveComboBox *DriveComboBox1 = nullptr;
+    TDirectoryListBox *DirectoryListBox1 = nullptr;
+    TFileListBox *FileListBox1 = nullptr;
+    QListWidget *ListBoxInstalledFonts = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *LabelFontName = nullptr;
+    // The style of the face shown ("Bold"), beside the family; empty for a
+    // regular face and for an installed family.
+    QLabel *LabelFontStyle = nullptr;
+    QLabel *LabelFontInstalled = nullptr;
+    QCheckBox *CheckBoxSelect = nullptr;
+    // The file type of the file list: TrueType fonts (index 0) or all font files.
+    QComboBox *ComboBoxFileType = nullptr;
+    // The faces of a loaded collection; hidden otherwise.
+    QComboBox *ComboBoxFace = nullptr;
+    QFrame *Panel3 = nullptr;
+    QFrame *Panel4 = nullptr;
+    QToolButton *SpeedButtonBold = nullptr;
+    QToolButton *SpeedButtonItalic = nullptr;
+    QToolButton *SpeedButtonUnderline = nullptr;
+    TSpinEdit *SpinEditFontSize = nullptr;
+    QToolButton *SpeedButtonUninstall = nullptr;
+    QToolButton *SpeedButtonExit = nullptr;
+    QToolButton *SpeedButtonDruckerAusw = nullptr;
+    QToolButton *SpeedButtonDrucken = nullptr;
+    QToolButton *SpeedButtonInstall = nullptr;
+    QToolButton *SpeedButtonAbout = nullptr;
+    QToolButton *SpeedButtonHelp = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QLabel *LabelANSIcode = nullptr;
+    TQvNumEdit *QvNumEditASCII = nullptr;
+    TUpDown *UpDown1 = nullptr;
+    QLabel *LabelANSIchar = nullptr;
+    QLabel *LabelChar = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    // Additions: the sheet choice on the print button, the coverage verdict
+    // at the right of the status bar, the note beside the character display.
+    QMenu *MenuSheets = nullptr;
+    QLabel *LabelCoverage = nullptr;
+    QLabel *LabelCharNote = nullptr;
+
+    // State read by tests and by the other parts of the window.
+    bool TextChanged() const { return textChanged_; }
+    // The report component, made when first wanted (waiting for the printer
+    // list if need be); null for good when there is no printer.
+    TQvReport *Report();
+    // Whether the printer list has come (it is read once the window has been
+    // painted) and printing is set up accordingly.
+    bool PrintingSetUp() const { return printingSetUp_; }
+    QString FontsDir() const { return fontsDir_; }
+    bool FontInstalled() const { return fontInstalled_; }
+    int LastFileIndex() const { return lastFileIndex_; }
+    // The sheet the print button makes (a TSheetKind), chosen from its menu.
+    int SheetKind() const { return sheetKind_; }
+    void SetSheetKind(int kind);
+    // The facts of the font the sample shows; null without a font.
+    const TFontFacts *SampleFacts();
+    // The facts of that font as the family label's tooltip shows them.
+    QString FontFactsText();
+    // The path of the settings file "Zelvar.ini".
+    static QString SettingsFileName();
+
+    // Opens a font file (the browser shows its folder and it is selected, as
+    // by a click) or a folder (the browser shows it), as a path given on the
+    // command line or dropped on the window. A path that does not exist, or a
+    // folder that cannot be read, is told in the status line; false then.
+    // The folder is remembered at the end only when the user works in it.
+    bool OpenPath(const QString &path);
+    // The file the display shows ("" when none).
+    QString ShownFile() const { return shownFile_; }
+    // The family the sample, the character display and the sheets draw
+    // with: the shown file's face under its private family, or the
+    // installed family chosen ("" when none).
+    QString ShownFaceFamily() const { return shownFaceFamily_; }
+
+    // Event handlers.
+    void FileListBox1Click();
+    void FileListBox1Change();
+    void ListBoxInstalledFontsClick();
+    void CheckBoxSelectClick();
+    void DirectoryListBox1Change();
+    void SpeedButtonHelpClick();
+    void SpeedButtonExitClick();
+    void SpeedButtonBoldClick();
+    void SpeedButtonItalicClick();
+    void SpeedButtonUnderlineClick();
+    void SpinEditFontSizeChange();
+    void SpinEditFontSizeExit();
+    void QvNumEditASCIIKeyUp(int key);
+    void UpDown1Click();
+    void Memo1KeyUp();
+    void SpeedButtonInstallClick();
+    void SpeedButtonUninstallClick();
+    void SpeedButtonDruckenClick();
+    void SpeedButtonDruckerAuswClick();
+    void SpeedButtonAboutClick();
+    void ComboBoxFileTypeChange();
+    void ComboBoxFaceChange();
+    void DirectoryListBox1CannotOpen(const QString &dir);
+
+    // Where the About button gets its window (owned by the application): asked
+    // on each click, so that the window need be made only once it is wanted.
+    void SetAboutForm(std::function<TFormAbout2 *()> form) { aboutForm_ = std::move(form); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void createControls();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    void SetUpPrinting();
+    bool PrintingPossible() const;
+    bool AwaitPrinterList();
+    void DrawStylePictures();
+    void SetUpKeyboard();
+    void ShowSource(bool fromFiles);
+    void ResetFontDisplay();
+    void ReadSettings();
+    void RestoreDirectory();
+    void WriteSettings();
+    // alone: the sample shows the font's own glyphs only.
+    void SetSampleFamily(const QString &family, bool alone);
+    void SetCharFamily(const QString &family);
+    // The style label, placed right behind the family name.
+    void SetFontStyleCaption(const QString &style);
+    // The family and the style shown beside it, as sheets name the font.
+    QString ShownFontName() const;
+    void SetSampleStyle(QToolButton *button, int style);
+    QStringList SampleLines() const;
+    void ShowFontFile(const QString &fileName, int face = 0);
+    void ShowFaces(const QString &fileName, int face);
+    void ShowDirectoryStatus();
+    void SetFileType(int index);
+    bool OpenPathNow(const QString &path);
+    // Accepts (drop false) or opens (drop true) a local file or folder; false
+    // for anything else, which is left to the control.
+    bool DropPaths(QDropEvent *event, bool drop);
+    void LayOutSources();
+    void PrintSampleSheet(TQvReport &r);
+    // The facts of the font file (face) now shown, or forgets them. They are
+    // read once the new font has been painted and the program is idle (or
+    // sooner, when something asks for them): a user stepping through a list
+    // of files does not wait for the facts of each one passed.
+    void SetFontFacts(const QString &path, int faceIndex);
+    void ClearFontFacts();
+    void ReadPendingFontFacts();
+    void UpdateCoverage();
+    void MarkCharacter();
+
+    std::unique_ptr<TWinRestorer> restorer_;
+    bool textChanged_ = false;
+    std::unique_ptr<TQvReport> report_;
+    bool printingSetUp_ = false;
+    bool printerListAsked_ = false;
+    bool reportMade_ = false;
+    QString fontsDir_;
+    bool fontInstalled_ = false;
+    int lastFileIndex_ = -1;
+    QString startDir_;
+    std::function<TFormAbout2 *()> aboutForm_;
+    bool shownOnce_ = false;
+    bool closed_ = false;
+    QString shownFile_;
+    QString shownFaceFamily_;
+    int storedFileType_ = 0;
+    bool fileTypeChosen_ = false;
+    QString restoredDir_;
+    bool openedFromOutside_ = false;
+    bool browsedByUser_ = false;
+    bool openingPath_ = false;
+    int sheetKind_ = 0;
+    bool sheetChosen_ = false;
+    std::shared_ptr<const TFontFacts> sampleFacts_; // the sample's font
+    std::shared_ptr<const TFontFacts> charFacts_;   // the character display's font
+    QString pendingFactsPath_; // facts still to be read, of this file (face)
+    int pendingFactsFace_ = 0;
+    QTimer *factsTimer_ = nullptr;
+};

@@ -1,0 +1,486 @@
+// The report's text layout: the run, the page furniture, lines with
+// segments, wrapping and clipping, rules, tables, line advance and page breaks.
+#include "report/report.h"
+
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "report/textlayout.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+// The text rules use their own alignment type with the report's values.
+static_assert(int(TTextAlign::Left) == raLeft && int(TTextAlign::Right) == raRight &&
+              int(TTextAlign::Centre) == raCentre);
+
+namespace {
+
+const QString kCannotBegin = QStringLiteral("Unable to begin printing.");
+const QString kCannotFinish = QStringLiteral("Unable to finish printing.");
+const QString kCannotNewPage = QStringLiteral("Unable to print a new page.");
+
+// Width of a text on a surface, printer pixels; a printer error counts as 0.
+int SafeTextWidth(TCanvas *surface, const QString &text)
+{
+    try {
+        return surface->TextExtent(text).width();
+    } catch (const EPrinter &) {
+        return 0;
+    }
+}
+
+// Widths of single characters on a surface, to guess where a text is cut.
+TCharAdvance CharAdvanceOn(TCanvas *surface)
+{
+    return [surface](char32_t c) { return surface->CharAdvance(c); };
+}
+
+// Sets a flag for the lifetime of the guard, also when an error leaves.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = old_; }
+    FlagGuard(const FlagGuard &) = delete;
+    FlagGuard &operator=(const FlagGuard &) = delete;
+
+private:
+    bool &flag_;
+    bool old_;
+};
+
+// x of a text w pixels wide in a column from x0, width pixels wide. Table
+// columns add up beyond the integer range (a format may ask for a kilometre
+// per column): such positions, far off the paper, stop at the range's ends.
+int AlignedX(long long x0, long long width, long long w, TReportAlignment alignment)
+{
+    long long x = x0;
+    switch (alignment) {
+    case raRight: x = x0 + width - w; break;
+    case raCentre: x = x0 + (width - w) / 2; break; // truncates toward zero
+    case raLeft: break;
+    }
+    return int(std::clamp<long long>(x, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+// --- Report run ---------------------------------------------------------------
+
+void TQvReport::BeginDoc()
+{
+    Surface = &Printer().Canvas();
+    ClearPages();
+    FPageNumber = 0;
+    StartTime = DateTimeToDays(QDateTime::currentDateTime());
+    FireEvent(OnBeginDoc);
+    if (!FPreviewEnabled) {
+        Surface = &Printer().Canvas();
+        // The document name is Title, which lives in the printer object.
+        try {
+            Printer().BeginDoc();
+        } catch (const EPrinter &) {
+            throw EPrinter(kCannotBegin);
+        }
+    }
+    FPrinting = true;
+    FAborted = false;
+    FireEvent(OnNewPage);
+    StartPage();
+}
+
+void TQvReport::EndDoc()
+{
+    if (!FPreviewEnabled) {
+        try {
+            Printer().EndDoc();
+        } catch (const EPrinter &) {
+            throw EPrinter(kCannotFinish);
+        }
+    }
+    FireEvent(OnEndDoc);
+    Surface = &Printer().Canvas();
+    FPrinting = false;
+    FAborted = false;
+}
+
+// --- Pages ----------------------------------------------------------------------
+
+std::int32_t TQvReport::NewPage()
+{
+    // Outside a run there is no page to start (and no recorded page may be
+    // added to a finished run).
+    if (!FPrinting)
+        return FPageNumber;
+    FireEvent(OnNewPage);
+    StartPage();
+    return FPageNumber;
+}
+
+void TQvReport::StartPage()
+{
+    if (!FPrinting)
+        return;
+    if (FPreviewEnabled) {
+        OpenRecordedPage();
+    } else if (FPageNumber > 0) {
+        // The first page of a direct run is the one the document started.
+        try {
+            Printer().NewPage();
+        } catch (const EPrinter &) {
+            throw EPrinter(kCannotNewPage);
+        }
+    }
+    ++FPageNumber;
+    FooterReserve = 0;
+
+    // The furniture draws where it must even when the text area is lower
+    // than a line: a page break from here would start pages without end.
+    FlagGuard furniture(InPageStart);
+    const int pageHeight = Printer().PageHeight(); // printer pixels
+    const int rulePen = (PixelsPerInchY / 300) * 2;
+
+    if (FLayout & LayoutBit(loBorderBottom)) {
+        CurrentX = MarginLeftPx;
+        CurrentY = pageHeight - MarginBottomPx;
+        if (!FFooter.isEmpty())
+            CurrentY -= int(std::nearbyint(LineHeight * 1.5)); // halves to even
+        Surface->Pen().Width = rulePen;
+        Surface->MoveTo(MarginLeftPx, CurrentY);
+        Surface->LineTo(MarginLeftPx + TextAreaWidth(), CurrentY);
+        FooterReserve += LineHeight;
+    }
+
+    if (!FFooter.isEmpty()) {
+        CurrentX = MarginLeftPx;
+        CurrentY = pageHeight - MarginBottomPx - LineHeight;
+        const bool bold = FLayout & LayoutBit(loFooterBold);
+        if (bold)
+            BeginBold();
+        PrintText(ExpandPlaceholders(FFooter), false, raLeft);
+        if (bold)
+            EndBold();
+        FooterReserve += LineHeight;
+    }
+
+    CurrentX = MarginLeftPx;
+    CurrentY = MarginTopPx;
+
+    if (!FHeader.isEmpty()) {
+        const bool bold = FLayout & LayoutBit(loHeaderBold);
+        if (bold)
+            BeginBold();
+        PrintLine(ExpandPlaceholders(FHeader));
+        if (bold)
+            EndBold();
+    }
+
+    if (FLayout & LayoutBit(loBorderTop)) {
+        Surface->Pen().Width = rulePen;
+        if (!FHeader.isEmpty())
+            CurrentY += LineHeight / 2;
+        Surface->MoveTo(MarginLeftPx, CurrentY);
+        Surface->LineTo(MarginLeftPx + TextAreaWidth(), CurrentY);
+        CurrentY += LineHeight;
+    }
+
+    FLineNumber = 0;
+
+    if (!FTableHeaderLines.isEmpty()) {
+        const bool bold = FLayout & LayoutBit(loTableHeaderLinesBold);
+        if (bold)
+            BeginBold();
+        const QStringList lines = FTableHeaderLines; // a handler may change the list
+        for (const QString &line : lines)
+            PrintTableLine(line);
+        if (bold)
+            EndBold();
+        // The body's line count starts after all of the furniture.
+        FLineNumber = 0;
+    }
+}
+
+void TQvReport::PageBreakTest()
+{
+    if (InPageStart)
+        return;
+    if (CurrentY + LineHeight >= MarginTopPx + TextAreaHeight())
+        NewPage();
+}
+
+void TQvReport::BeginBold()
+{
+    SavedStyle = Surface->Font().Style();
+    Surface->Font().SetStyle(SavedStyle | fsBold);
+}
+
+void TQvReport::EndBold()
+{
+    Surface->Font().SetStyle(SavedStyle);
+}
+
+// --- Line advance --------------------------------------------------------------
+
+std::int32_t TQvReport::AdvanceLine(TLineSpacing spacing)
+{
+    if (!FPrinting)
+        return FLineNumber;
+    FireEvent(OnNewLine);
+    CurrentY += LineHeightFor(spacing); // measured afresh on the surface
+    CurrentX = MarginLeftPx;
+    return ++FLineNumber;
+}
+
+std::int32_t TQvReport::NewLine()
+{
+    return AdvanceLine(FLineSpacing);
+}
+
+// --- Text lines ------------------------------------------------------------------
+
+void TQvReport::PrintText(const QString &text, bool advance, TReportAlignment alignment)
+{
+    // Output outside a run is ignored: no page, no counter, no event.
+    if (!FPrinting)
+        return;
+    // Only the piece handed down by the wrapping below is known to fit.
+    const bool pieceFits = std::exchange(FPieceFits, false);
+
+    if (text == QLatin1String("$--")) {
+        PrintRule(2);
+        return;
+    }
+    if (text == QLatin1String("$==")) {
+        PrintRule(4);
+        return;
+    }
+
+    TSegments segments;
+    if (SplitSegments(text, segments)) {
+        PrintText(segments.Left, false, raLeft);
+        PrintText(segments.Centre, false, raCentre);
+        PrintText(segments.Right, false, raRight);
+        if (advance)
+            NewLine();
+        return;
+    }
+
+    QString line = text;
+    const int areaWidth = TextAreaWidth();
+    // A single character cannot be shortened: wrapping it would print it
+    // again and again, so it is drawn once like an unwrapped line.
+    const bool wrap = (FLayout & LayoutBit(loWordWrap)) && CharacterCount(line) > 1;
+    // A long line that is to be wrapped is shown too wide by a start of it;
+    // measuring that start spares shaping the whole line. A left-aligned
+    // wrapped piece needs no width at all: cut from a start that fits, it fits.
+    int w = 0; // printer pixels
+    if (!(pieceFits && alignment == raLeft))
+        w = wrap && StartTooWide(line, areaWidth) ? areaWidth + 1 : SafeTextWidth(Surface, line);
+    if (w > areaWidth) {
+        if (wrap) {
+            QString rest = line;
+            while (!rest.isEmpty()) {
+                const QString part = FitToWidth(rest, areaWidth, true);
+                const QString piece = TrimBlanks(part);
+                if (!piece.isEmpty()) {
+                    FPieceFits = true;
+                    PrintText(piece, true, alignment);
+                }
+                if (part.size() >= rest.size())
+                    rest.clear();
+                else
+                    rest.remove(0, part.size());
+            }
+            return; // every piece advanced its own line
+        }
+        line = FitToWidth(line, areaWidth, false);
+        w = SafeTextWidth(Surface, line);
+    }
+
+    if (advance)
+        PageBreakTest();
+
+    CurrentX = AlignedX(MarginLeftPx, areaWidth, w, alignment);
+    if (!line.isEmpty()) {
+        try {
+            Surface->TextOut(CurrentX, CurrentY, line);
+        } catch (const EPrinter &) {
+            // The line is skipped; the advance still happens.
+        }
+    }
+
+    if (advance)
+        NewLine();
+}
+
+void TQvReport::PrintLine(const QString &text)
+{
+    PrintText(text, true, raLeft);
+}
+
+bool TQvReport::StartTooWide(const QString &text, int width) const
+{
+    TCanvas *surface = Surface;
+    const qsizetype over = GuessTooWideStart(text, width, CharAdvanceOn(surface));
+    return over >= 0 && SafeTextWidth(surface, text.left(over)) > width;
+}
+
+QString TQvReport::FitToWidth(const QString &text, int width, bool breakAtChars) const
+{
+    TCanvas *surface = Surface;
+    return ::FitToWidth(
+        text, width, breakAtChars, [surface](const QString &s) { return SafeTextWidth(surface, s); },
+        CharAdvanceOn(surface));
+}
+
+// --- Segments and placeholders ---------------------------------------------------
+
+bool TQvReport::SplitSegments(const QString &text, TSegments &segments)
+{
+    return ::SplitSegments(text, segments.Left, segments.Centre, segments.Right);
+}
+
+QString TQvReport::ExtractSegment(const QString &text, const QString &marker)
+{
+    return ::ExtractSegment(text, marker);
+}
+
+QString TQvReport::ReplaceToken(const QString &token, const QString &value, const QString &text)
+{
+    return ::ReplaceToken(token, value, text);
+}
+
+QString TQvReport::ExpandPlaceholders(const QString &text) const
+{
+    const QFileInfo program(Application().ExeName());
+    TPlaceholderValues values;
+    values.LineNumber = FLineNumber;
+    values.PageNumber = FPageNumber;
+    values.StartTime = DaysToDateTime(StartTime);
+    values.ExeName = program.fileName();
+    if (program.exists())
+        values.ExeModified = program.lastModified();
+    return ExpandPlaceholderValues(text, values);
+}
+
+// --- Rules ------------------------------------------------------------------------
+
+void TQvReport::PrintRule(int thickness)
+{
+    if (!FPrinting)
+        return;
+    PageBreakTest();
+    // 2 pixels thin, 4 thick at 300 dots per inch; 0 (the thinnest) below.
+    Surface->Pen().Width = (PixelsPerInchY / 300) * thickness;
+    Surface->MoveTo(MarginLeftPx, CurrentY);
+    Surface->LineTo(MarginLeftPx + TextAreaWidth(), CurrentY);
+    AdvanceLine(lsHalf);
+}
+
+// --- Tables -----------------------------------------------------------------------
+
+void TQvReport::ParseColumnFormat(const QString &format, TReportAlignment &alignment, int &width) const
+{
+    const TColumnFormat column = ParseColumnFormatText(format);
+    alignment = TReportAlignment(column.Alignment);
+    if (!column.IsNumber) {
+        width = 1;
+        return;
+    }
+    // Far beyond any paper (a kilometre), so that the pixels fit an integer.
+    const double limit = MillimetresToUnits(1.0e6);
+    width = UnitsToPixelsX(std::clamp(column.Width, -limit, limit));
+}
+
+QStringList TQvReport::SplitAtSeparator(const QString &text, QChar separator)
+{
+    return ::SplitAtSeparator(text, separator);
+}
+
+void TQvReport::PrintTableLine(const QString &text)
+{
+    if (!FPrinting)
+        return;
+    const QStringList formats = SplitAtSeparator(FTableFormat, FTableSeparator);
+    const QStringList cells = SplitAtSeparator(text, FTableSeparator);
+    long long x = MarginLeftPx; // printer pixels; the sum of the column widths
+    try {
+        PageBreakTest();
+        for (qsizetype i = 0; i < formats.size(); ++i) {
+            TReportAlignment alignment = raLeft;
+            int width = 1; // printer pixels
+            ParseColumnFormat(formats.at(i), alignment, width);
+            QString cell = i < cells.size() ? cells.at(i) : QString();
+            if (cell.contains(QLatin1String("{$")))
+                cell = ExpandPlaceholders(cell);
+            cell = FitToWidth(cell, width, false);
+            const int w = SafeTextWidth(Surface, cell);
+            CurrentX = AlignedX(x, width, w, alignment);
+            if (!cell.isEmpty())
+                Surface->TextOut(CurrentX, CurrentY, cell);
+            x += width;
+        }
+    } catch (...) {
+        NewLine();
+        throw;
+    }
+    NewLine();
+}
+
+// --- Lines of cells ----------------------------------------------------------------
+
+void TQvReport::PrintCells(const std::vector<TReportCell> &cells, int minHeight)
+{
+    if (!FPrinting)
+        return;
+    const auto cellFont = [this](const TReportCell &cell) {
+        TFont f = Surface->Font(); // the surface's resolution
+        f.Assign(cell.Font);
+        return f;
+    };
+    int height = std::max(minHeight, 0); // printer pixels
+    for (const TReportCell &cell : cells)
+        height = std::max(height, MeasureTextExtent(cellFont(cell), QStringLiteral("X")).height());
+    // A line taller than a whole page is drawn on a fresh page all the same.
+    if (!InPageStart && FLineNumber > 0 && CurrentY + height >= MarginTopPx + TextAreaHeight())
+        NewPage();
+    const TFont saved = Surface->Font();
+    const TPen savedPen = Surface->Pen();
+    const TBrush savedBrush = Surface->Brush();
+    try {
+        for (const TReportCell &cell : cells) {
+            const int x = MarginLeftPx + cell.X;
+            if (cell.Shade) {
+                Surface->Brush() = TBrush{TColor(0xDDDDDD), bsSolid}; // light grey
+                Surface->FillRect(QRect(x, CurrentY, cell.Width, height));
+            }
+            if (cell.Frame) {
+                Surface->Pen() = TPen{0, clBlack, psSolid};
+                Surface->Brush() = TBrush{clWhite, bsClear};
+                Surface->Rectangle(x, CurrentY, x + cell.Width, CurrentY + height);
+            }
+            Surface->Brush() = savedBrush;
+            if (cell.Text.isEmpty())
+                continue;
+            Surface->Font() = cellFont(cell);
+            const int w = SafeTextWidth(Surface, cell.Text);
+            CurrentX = AlignedX(x, cell.Width, w, cell.Alignment);
+            Surface->TextOut(CurrentX, CurrentY, cell.Text);
+        }
+    } catch (...) {
+        Surface->Font() = saved;
+        Surface->Pen() = savedPen;
+        Surface->Brush() = savedBrush;
+        throw;
+    }
+    Surface->Font() = saved;
+    Surface->Pen() = savedPen;
+    Surface->Brush() = savedBrush;
+    FireEvent(OnNewLine);
+    CurrentY += height;
+    CurrentX = MarginLeftPx;
+    ++FLineNumber;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include <sys/types.h>
+
+// Runs fn in a forked child and returns its result (0..255), or -1 when the
+// child died of a signal. For limits that must not touch the test process.
+int RunInChild(const std::function<int()> &fn);
+
+// Inside a child: the limits the tests need.
+// Files may grow to at most `bytes`; a write beyond fails (SIGXFSZ ignored).
+void LimitFileSize(std::uint64_t bytes);
+// Makes file permissions bind a root process too (drops the capabilities
+// that override them). False when that cannot be done.
+bool ObeyFilePermissions();
+
+// The result a child returns when the machine cannot set up its case.
+constexpr int ChildCannotSetUp = 77;
+
+// Makes dir read-only, then checks inside a child (with ObeyFilePermissions)
+// that no file can be created there. True when the directory is write-protected
+// for the code that runs after ObeyFilePermissions().
+bool ReadOnlyDirWorks(const QString &dir);
+
+// Names in dir (dot files included, "." and ".." not).
+QStringList EntriesOf(const QString &dir);
+
+// Starts fn in a forked child without waiting; the child exits with fn's
+// result (255 when it throws).
+pid_t Spawn(const std::function<int()> &fn);
+// Waits for a child started by Spawn: its exit status, -1 when it did not exit.
+int WaitFor(pid_t pid);
+
+// A settings file of some size ([options], [text] and `lines` keys), so that
+// reading and writing it take a while.
+QByteArray BigSettingsFile(int lines);
