@@ -3,11 +3,14 @@
 // The main window: the two font sources, the sample with its formatting, the
 // character strip, installation and printing.
 
+#include "fontres/shownfont.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -122,11 +125,11 @@ public:
     // The folder is remembered at the end only when the user works in it.
     bool OpenPath(const QString &path);
     // The file the display shows ("" when none).
-    QString ShownFile() const { return shownFile_; }
+    QString ShownFile() const { return shown_ ? shown_->File() : QString(); }
     // The family the sample, the character display and the sheets draw
     // with: the shown file's face under its private family, or the
     // installed family chosen ("" when none).
-    QString ShownFaceFamily() const { return shownFaceFamily_; }
+    QString ShownFaceFamily() const { return shown_ ? shown_->DrawFamily() : QString(); }
 
     // Event handlers.
     void FileListBox1Click();
@@ -187,12 +190,17 @@ private:
     void SetCharFamily(const QString &family);
     // The style label, placed right behind the family name.
     void SetFontStyleCaption(const QString &style);
-    // The family and the style shown beside it, as sheets name the font.
-    QString ShownFontName() const;
+    // A label that sizes itself to its text, as the class library's auto-size labels do.
+    static void SetAutoSizeCaption(QLabel *label, const QString &text);
+    // The file list's mask under the choice "All font files".
+    static QString AllFontFilesMask();
     void SetSampleStyle(QToolButton *button, int style);
     QStringList SampleLines() const;
     void ShowFontFile(const QString &fileName, int face = 0);
-    void ShowFaces(const QString &fileName, int face);
+    // Shows a loaded face or an installed family: labels, buttons, sample,
+    // character display; its facts follow when the program is idle.
+    void ShowFont(const TShownFont &font);
+    void ShowFaces();
     void ShowDirectoryStatus();
     void SetFileType(int index);
     bool OpenPathNow(const QString &path);
@@ -200,13 +208,11 @@ private:
     // for anything else, which is left to the control.
     bool DropPaths(QDropEvent *event, bool drop);
     void LayOutSources();
-    void PrintSampleSheet(TQvReport &r);
-    // The facts of the font file (face) now shown, or forgets them. They are
-    // read once the new font has been painted and the program is idle (or
-    // sooner, when something asks for them): a user stepping through a list
-    // of files does not wait for the facts of each one passed.
-    void SetFontFacts(const QString &path, int faceIndex);
-    void ClearFontFacts();
+    // The facts of the font now shown are read once it has been painted and
+    // the program is idle (or sooner, when something asks for them): a user
+    // stepping through a list of files does not wait for the facts of each
+    // one passed.
+    void ReadFontFactsWhenIdle();
     void ReadPendingFontFacts();
     void UpdateCoverage();
     void MarkCharacter();
@@ -224,8 +230,8 @@ private:
     std::function<TFormAbout2 *()> aboutForm_;
     bool shownOnce_ = false;
     bool closed_ = false;
-    QString shownFile_;
-    QString shownFaceFamily_;
+    std::optional<TShownFont> shown_;    // the font shown; none after a reset
+    std::optional<TShownFont> charFont_; // the character display's, kept by a reset
     int storedFileType_ = 0;
     bool fileTypeChosen_ = false;
     QString restoredDir_;
@@ -234,9 +240,6 @@ private:
     bool openingPath_ = false;
     int sheetKind_ = 0;
     bool sheetChosen_ = false;
-    std::shared_ptr<const TFontFacts> sampleFacts_; // the sample's font
-    std::shared_ptr<const TFontFacts> charFacts_;   // the character display's font
-    QString pendingFactsPath_; // facts still to be read, of this file (face)
-    int pendingFactsFace_ = 0;
+    bool factsPending_ = false;
     QTimer *factsTimer_ = nullptr;
 };

@@ -209,6 +209,31 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     return true;
 }
 
+bool TFontLoader::NoteInstalled(int entry, const QString &installedFile)
+{
+    const QString family = fontNames_.value(entry);
+    const bool listed = installedFonts_.contains(family, Qt::CaseInsensitive);
+    if (!listed)
+        installedFonts_.append(family);
+    AddInstalledFace(QStringList{family} + FontFileFamilies(installedFile, faceIndexes_.value(entry)),
+                     fontStyles_.value(entry));
+    BroadcastFontChange();
+    return !listed;
+}
+
+bool TFontLoader::LoadInstead(const QString &fileName, int faceIndex)
+{
+    bool loaded = false;
+    {
+        const TDeferFontRelease deferRelease;
+        RemoveAllFonts();
+        loaded = LoadFont(fileName, faceIndex);
+    }
+    if (!loaded)
+        ReleaseRetiredFontResources();
+    return loaded;
+}
+
 void TFontLoader::AddInstalledFace(const QStringList &families, const QString &style)
 {
     knowInstalledFaces();

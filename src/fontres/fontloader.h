@@ -63,6 +63,19 @@ public:
     // a face of that family and style gets the flag "I". The family belongs
     // in InstalledFonts too for that.
     void AddInstalledFace(const QStringList &families, const QString &style);
+    // After the caller installed entry `entry`'s file as `installedFile`:
+    // the family (as the entry names it) joins InstalledFonts unless listed,
+    // the face counts as installed under every family of the installed copy,
+    // and every window is told that the fonts changed. True when the family
+    // was not listed before.
+    bool NoteInstalled(int entry, const QString &installedFile);
+
+    // The one file shown instead of every entry: RemoveAllFonts, then
+    // LoadFont. The files removed are let go of once the program is idle
+    // (letting go makes the font system read its set again, which would
+    // delay the new font on screen); when the load fails, nothing the loader
+    // registered stays.
+    bool LoadInstead(const QString &fileName, int faceIndex = 0);
 
     // Registers one TrueType file (extension ".ttf", any letter case); false,
     // without a message and without an entry, when the file is refused. With

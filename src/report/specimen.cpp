@@ -9,6 +9,7 @@
 #include "platform/printing/canvas.h"
 #include "platform/system/ansi.h"
 #include "platform/system/formatsettings.h"
+#include "platform/system/strings.h"
 
 #include <QLocale>
 #include <QSet>
@@ -440,4 +441,71 @@ TCoverageCount WesternCoverage(const TFontFacts &facts)
             out.missing.append(ch.at(0).unicode());
     }
     return out;
+}
+
+// ---- The sample sheet and the choice of sheets -------------------------------------------
+
+void PrintSampleSheet(TQvReport &r, const TSpecimen &specimen, const QDateTime &now)
+{
+    QString title = FmtLoadStr(2004, {specimen.family});
+    if (!specimen.styleName.isEmpty())
+        title += QLatin1Char(' ') + specimen.styleName;
+    r.PrintLine(title);
+    r.PrintLine(FmtLoadStr(2026, {FormatDateTime(FormatSettings().ShortDateFormat, now),
+                                  FormatDateTime(FormatSettings().ShortTimeFormat, now)}));
+    r.PrintLine(QString());
+    for (const QString &line : specimen.lines)
+        r.PrintLine(line);
+}
+
+void PrintSheets(TQvReport &r, TSheetKind kind, const TSpecimen &specimen, const QDateTime &now)
+{
+    if (kind == skSampleText || kind == skAllSheets)
+        PrintSampleSheet(r, specimen, now);
+    if (kind == skSampleText)
+        return;
+    // Each sheet of "All of these" starts a page of its own.
+    bool first = kind != skAllSheets;
+    const auto sheet = [&](TSheetKind k, void (*print)(TQvReport &, const TSpecimen &)) {
+        if (kind != k && kind != skAllSheets)
+            return;
+        if (!first)
+            r.NewPage();
+        first = false;
+        print(r, specimen);
+    };
+    sheet(skWaterfall, PrintWaterfall);
+    sheet(skCharacterSet, PrintCharacterSet);
+    sheet(skFontFacts, PrintFontFacts);
+}
+
+// ---- Coverage verdict ------------------------------------------------------------------------
+
+namespace {
+
+QString CharacterList(const QList<char32_t> &codes)
+{
+    QStringList items;
+    for (const char32_t c : codes)
+        items << QStringLiteral("%1 (U+%2)")
+                     .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    return items.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+TCoverageVerdict CoverageVerdict(const TFontFacts &facts, const QString &sample)
+{
+    const TCoverageCount inSample = SampleCoverage(facts, sample);
+    const TCoverageCount western = WesternCoverage(facts);
+    TCoverageVerdict v;
+    v.summary = QStringLiteral("sample: %1 of %2 characters   Western: %3 of %4")
+                    .arg(inSample.have).arg(inSample.total).arg(western.have).arg(western.total);
+    QStringList details;
+    details << (inSample.missing.isEmpty() ? QStringLiteral("The font has every character of the sample.")
+                                           : QStringLiteral("Missing from the sample: ") + CharacterList(inSample.missing));
+    if (!western.missing.isEmpty())
+        details << QStringLiteral("Missing from Western: ") + CharacterList(western.missing);
+    v.details = details.join(QLatin1Char('\n'));
+    return v;
 }

@@ -6,6 +6,7 @@
 #include "platform/fonts/fontfacade.h"
 #include "platform/system/types.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,12 @@ TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle = true)
 inline constexpr int WaterfallSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 24, 30, 36, 48, 60, 72};
 
 // Each sheet starts at the report's current position; the caller has begun the run.
+// The sample sheet: the title naming the font (family, then the face's
+// style unless regular), the date and time of `now`, an empty line and every
+// sample line, in the report's font.
+void PrintSampleSheet(TQvReport &report, const TSpecimen &specimen, const QDateTime &now);
+// The sheet of a kind; of "All of these" each sheet on a page of its own.
+void PrintSheets(TQvReport &report, TSheetKind kind, const TSpecimen &specimen, const QDateTime &now);
 void PrintWaterfall(TQvReport &report, const TSpecimen &specimen);
 void PrintCharacterSet(TQvReport &report, const TSpecimen &specimen);
 void PrintFontFacts(TQvReport &report, const TSpecimen &specimen);
@@ -74,3 +81,13 @@ TCoverageCount SampleCoverage(const TFontFacts &facts, const QString &text);
 // Coverage of the Windows-1252 characters of codes 32 to 255 (the code
 // page's unassigned codes and DEL are no characters and are left out).
 TCoverageCount WesternCoverage(const TFontFacts &facts);
+
+// The coverage verdict of a font for a sample, as the status line shows it
+// ("sample: 40 of 42 characters   Western: 214 of 218"), and its details
+// (the characters missing, each with its code point).
+struct TCoverageVerdict
+{
+    QString summary;
+    QString details;
+};
+TCoverageVerdict CoverageVerdict(const TFontFacts &facts, const QString &sample);

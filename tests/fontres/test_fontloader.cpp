@@ -1,4 +1,5 @@
 #include "fontres/fontloader.h"
+#include "fontres/shownfont.h"
 
 #include "dialogs/messagedialogs.h"
 #include "support/fonttestdata.h"
@@ -769,3 +770,104 @@ TEST(FontLoaderInstances, TwoInstancesSwitchingFontsDoNotDisturbEachOther)
 }
 
 } // namespace
+
+// ---- the font shown ------------------------------------------------------------------
+
+// What the main window asks of the font it shows, without a window.
+TEST_F(FontLoaderTest, ShownFontOfALoadedFaceAndOfAnInstalledFamily)
+{
+    const QString path = CopyFontWithNames(sandbox, InstalledFile, QStringLiteral("fonts/Cond.ttf"),
+                                           {WindowsName(1, QStringLiteral("Zelvar Shown")),
+                                            WindowsName(2, QStringLiteral("Condensed Italic"))});
+    ASSERT_TRUE(loader->LoadInstead(path));
+    const TShownFont file = TShownFont::OfLoadedFile(*loader, 0, true);
+    EXPECT_EQ(file.File(), path);
+    EXPECT_EQ(file.Family(), "Zelvar Shown");
+    EXPECT_EQ(file.Style(), "Condensed Italic");
+    EXPECT_EQ(file.Name(), "Zelvar Shown Condensed Italic");
+    EXPECT_EQ(file.DrawFamily(), RegisteredFaceFamily(path));
+    EXPECT_FALSE(file.Installed());
+    EXPECT_TRUE(file.Faces().isEmpty()) << "a single font offers no choice of faces";
+    // Copies share the facts: read by one, read for all.
+    const TShownFont copy = file;
+    EXPECT_FALSE(file.FactsRead());
+    ASSERT_NE(file.Facts(), nullptr);
+    EXPECT_EQ(file.Facts()->path, path);
+    EXPECT_TRUE(copy.FactsRead());
+    EXPECT_EQ(copy.Facts(), file.Facts());
+
+    requireInstalledFamily();
+    const TShownFont family = TShownFont::OfInstalledFamily(InstalledFamily);
+    EXPECT_TRUE(family.File().isEmpty());
+    EXPECT_EQ(family.Name(), InstalledFamily);
+    EXPECT_EQ(family.DrawFamily(), InstalledFamily);
+    EXPECT_TRUE(family.Installed());
+    ASSERT_NE(family.Facts(), nullptr);
+    EXPECT_TRUE(family.Facts()->path.endsWith(InstalledFile));
+}
+
+// A failed switch leaves nothing registered, the file before included.
+TEST_F(FontLoaderTest, LoadInsteadLetsGoOfEverythingWhenTheNewFileFails)
+{
+    const QString good = font(QStringLiteral("fonts/Good.ttf"), QStringLiteral("Zelvar Probe Good"));
+    const QString bad = sandbox.write(QStringLiteral("fonts/Bad.ttf"), "not a font");
+    ASSERT_TRUE(loader->LoadInstead(good));
+    const QString goodFace = RegisteredFaceFamily(good);
+    ASSERT_TRUE(familyRegistered(goodFace));
+    EXPECT_FALSE(loader->LoadInstead(bad));
+    EXPECT_TRUE(loader->FontNames().isEmpty());
+    EXPECT_EQ(RetiredFontResourceCount(), 0);
+    EXPECT_FALSE(familyRegistered(goodFace));
+}
+
+// After an installation the face counts as installed, its family is listed
+// once, and the windows hear of it; other faces of the family do not count.
+TEST_F(FontLoaderTest, NoteInstalledMakesTheFaceInstalled)
+{
+    const auto face = [this](const char *file, const char *style) {
+        return CopyFontWithNames(sandbox, InstalledFile, QStringLiteral("fonts/") + QLatin1String(file),
+                                 {WindowsName(1, QStringLiteral("Zelvar Noted")), WindowsName(2, QLatin1String(style))});
+    };
+    const QString bold = face("Bold.ttf", "Bold");
+    const QString regular = face("Regular.ttf", "Regular");
+    FontChangeWatcher window;
+    ASSERT_TRUE(loader->LoadInstead(bold));
+    EXPECT_EQ(loader->FontFlags(), QStringList{"F"});
+    const int notices = window.notices;
+    EXPECT_TRUE(loader->NoteInstalled(0, bold));
+    EXPECT_EQ(window.notices, notices + 1);
+    EXPECT_EQ(loader->InstalledFonts().count(QStringLiteral("Zelvar Noted")), 1);
+    const struct { const char *name; QString file; const char *flags; } after[] = {
+        {"the face installed", bold, "FI"}, {"another face of the family", regular, "F"}};
+    for (const auto &a : after) {
+        SCOPED_TRACE(a.name);
+        ASSERT_TRUE(loader->LoadInstead(a.file));
+        EXPECT_EQ(loader->FontFlags(), QStringList{QLatin1String(a.flags)});
+    }
+    // The family is not listed twice.
+    ASSERT_TRUE(loader->LoadInstead(bold));
+    EXPECT_FALSE(loader->NoteInstalled(0, bold));
+    EXPECT_EQ(loader->InstalledFonts().count(QStringLiteral("Zelvar Noted")), 1);
+}
+
+// A copy still holds the font shown when one of its faces carries the
+// family, named as it will be once installed.
+TEST_F(FontLoaderTest, CopyHoldsTheShownFamilyByItsInstalledName)
+{
+    const QString named = font(QStringLiteral("copies/named.ttf"), QStringLiteral("Zelvar Copy Check"));
+    const QString nameless = CopyFontWithNames(sandbox, InstalledFile, QStringLiteral("copies/tmp123.ttf"),
+                                               {WindowsName(2, QStringLiteral("Regular"))});
+    const QString longName = font(QStringLiteral("copies/long.ttf"),
+                                  QStringLiteral("Zelvar Copy Check With A Long Family Name"));
+    const struct { const char *name; QString copy, shown, installedAs; bool holds; } rows[] = {
+        {"same family", named, "Zelvar Copy Check", "/f/named.ttf", true},
+        {"letter case aside", named, "zelvar copy check", "/f/named.ttf", true},
+        {"another family", named, "Zelvar Other", "/f/named.ttf", false},
+        {"nameless, by its installed name", nameless, "Installed Name", "/f/Installed Name.ttf", true},
+        {"nameless, not by the temporary name", nameless, "tmp123", "/f/Installed Name.ttf", false},
+        {"cut name by its start", longName, "Zelvar Copy Check With A Long F", "/f/long.ttf", true},
+        {"short name is no start", named, "Zelvar Copy", "/f/named.ttf", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(CopyHoldsShownFamily(r.copy, r.shown, r.installedAs), r.holds) << r.name;
+}

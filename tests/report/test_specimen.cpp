@@ -407,3 +407,64 @@ TEST(FontFacts, NoFontGivesUnknownFacts)
             EXPECT_EQ(line.value, "unknown") << line.label.toStdString();
     EXPECT_EQ(ReadFontFacts(sandbox.file(QStringLiteral("missing.ttf"))).fileSize, -1);
 }
+
+// The verdict the status line shows, and its details.
+TEST(FontFacts, CoverageVerdictNamesWhatIsMissing)
+{
+    TFontFacts f;
+    f.coverage = {U'a', U'b'};
+    const struct { const char *name; QString sample; QString summary; QString detailsStart; } rows[] = {
+        {"all there", QStringLiteral("ab"), QStringLiteral("sample: 2 of 2 characters   Western: 2 of 218"),
+         QStringLiteral("The font has every character of the sample.\nMissing from Western: ")},
+        {"one missing", QStringLiteral("abx"), QStringLiteral("sample: 2 of 3 characters   Western: 2 of 218"),
+         QStringLiteral("Missing from the sample: x (U+0078)\nMissing from Western: ")},
+        {"beyond the BMP", QStringLiteral("\U0001F600"), QStringLiteral("sample: 0 of 1 characters   Western: 2 of 218"),
+         QStringLiteral("Missing from the sample: \U0001F600 (U+1F600)\n")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const TCoverageVerdict v = CoverageVerdict(f, row.sample);
+        EXPECT_EQ(v.summary, row.summary);
+        EXPECT_TRUE(v.details.startsWith(row.detailsStart)) << v.details.toStdString();
+    }
+}
+
+// The print button's choice: the sample sheet names the face, the other
+// sheets follow it, each of "All of these" on a page of its own, every one
+// drawn by the face's own family.
+TEST_F(Sheets, SheetKindsPrintTheirSheetsEachOnAPageOfItsOwn)
+{
+    const QString path = SystemFontFile(QStringLiteral("DejaVuSans.ttf"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const struct { TSheetKind kind; QStringList firstTexts; int pages; } rows[] = {
+        {skSampleText, {"Test print TrueType Font \"DejaVu Sans\" Bold"}, 1},
+        {skWaterfall, {"Waterfall: DejaVu Sans Bold"}, 1},
+        {skFontFacts, {"Font facts: DejaVu Sans Bold"}, -1},
+        {skAllSheets, {"Test print TrueType Font \"DejaVu Sans\" Bold", "Waterfall: DejaVu Sans Bold",
+                       "Character set: DejaVu Sans Bold", "Font facts: DejaVu Sans Bold"}, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        TSpecimen s = specimenOf(path);
+        s.styleName = QStringLiteral("Bold");
+        s.faceFamily = RegisteredFaceFamily(path);
+        report->Font().SetName(s.faceFamily); // as the print button sets it
+        report->BeginDoc();
+        PrintSheets(*report, row.kind, s, QDateTime(QDate(2026, 12, 17), QTime(9, 5)));
+        finish();
+        // The first text of each page that starts a sheet.
+        QStringList firsts;
+        int page = 0;
+        for (const Run &r : runs()) {
+            if (r.page != page && (r.text.startsWith("Test print") || r.text.contains(": DejaVu")))
+                firsts << r.text;
+            page = r.page;
+            if (r.text == "Sphinx of black quartz")
+                EXPECT_EQ(r.font.Name(), s.faceFamily);
+        }
+        EXPECT_EQ(firsts, row.firstTexts);
+        if (row.pages > 0)
+            EXPECT_EQ(report->RecordedPageCount(), row.pages);
+    }
+}

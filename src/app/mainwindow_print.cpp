@@ -1,0 +1,156 @@
+// The main window's printing: the printer list read in the background, the
+// report made when first wanted, the print button with its sheet menu and
+// the printer choice.
+#include "app/mainwindow.h"
+
+#include "platform/printing/printer.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "platform/system/strings.h"
+#include "platform/system/types.h"
+#include "platform/widgets/screen.h"
+#include "report/report.h"
+#include "report/specimen.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+void TFormZelvar::SetUpPrinting()
+{
+    if (printingSetUp_)
+        return;
+    printingSetUp_ = true;
+    QStringList printers;
+    bool listed = true;
+    try {
+        printers = TPrinter::instance().Printers();
+    } catch (const std::exception &) {
+        listed = false;
+    }
+    SpeedButtonDruckerAusw->setEnabled(printers.size() > 1);
+    // Without any printer the report component tells so now, once. Else it
+    // is made when first wanted: measuring its fonts takes milliseconds.
+    if (!listed || printers.isEmpty())
+        Report();
+}
+
+TQvReport *TFormZelvar::Report()
+{
+    SetUpPrinting();
+    if (!reportMade_) {
+        reportMade_ = true;
+        report_.reset(TQvReport::Create());
+        // Without it printing stays off for the run.
+        if (!report_) {
+            SpeedButtonDrucken->setEnabled(false);
+            SpeedButtonDruckerAusw->setEnabled(false);
+        }
+    }
+    return report_.get();
+}
+
+bool TFormZelvar::PrintingPossible() const
+{
+    // Until the printer list has come, printing counts as possible (the PDF
+    // printer is always there): a selection never waits for the print
+    // server. A list without any printer turns printing off when it comes.
+    return !reportMade_ || report_ != nullptr;
+}
+
+bool TFormZelvar::AwaitPrinterList()
+{
+    TPrinter &printer = TPrinter::instance();
+    if (printer.ListKnown())
+        return true;
+    // A slow or silent print server: wait for the list under the wait
+    // cursor, repainting meanwhile, but not beyond the printer's limit.
+    Screen().SetCursor(crHourGlass);
+    QDeadlineTimer deadline(printer.ListWaitLimit());
+    while (!printer.ListKnown() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        printer.WaitForList(int(std::min<qint64>(50, deadline.remainingTime())));
+    }
+    Screen().SetCursor(crDefault);
+    return printer.ListKnown();
+}
+
+void TFormZelvar::SpeedButtonDruckenClick()
+{
+    if (!AwaitPrinterList()) {
+        // The printer object's error, in the standard error display.
+        Application().ShowException(TPrinter::ListUnavailableText());
+        return;
+    }
+    if (!Report())
+        return;
+    TQvReport &r = *report_;
+    r.SetHeader(QString());
+    r.SetFooter(QString());
+    r.SetLayout(LayoutBit(loWordWrap));
+    TFont &font = r.Font();
+    // The face shown, drawn by its own family. A font keeps at most 31
+    // characters of a family name and ignores an empty one.
+    const QString family = (shown_ ? shown_->DrawFamily() : LabelFontName->text()).left(31);
+    if (!family.isEmpty())
+        font.SetName(family);
+    // The sheet shows the font alone, as the sample does.
+    font.SetFontMerging(false);
+    const QFont sample = Memo1->font();
+    font.SetStyle((sample.bold() ? fsBold : 0) | (sample.italic() ? fsItalic : 0)
+                  | (sample.underline() ? fsUnderline : 0));
+    font.SetSize(sample.pointSize());
+    // An error (of the printer object, say) ends the handler and is shown by
+    // the standard error display; a run it interrupted is closed first.
+    try {
+        r.BeginDoc();
+        TSpecimen specimen;
+        specimen.family = LabelFontName->text();
+        specimen.styleName = LabelFontStyle->text();
+        specimen.faceFamily = shown_ ? shown_->DrawFamily() : QString();
+        specimen.style = font.Style();
+        specimen.lines = SampleLines();
+        const TSheetKind kind = TSheetKind(sheetKind_);
+        // Only the other sheets show the facts: the sample sheet does not wait for them.
+        if (kind != skSampleText)
+            if (const TFontFacts *facts = SampleFacts())
+                specimen.facts = *facts;
+        // The clock is read once, so that date and time always belong together.
+        PrintSheets(r, kind, specimen, QDateTime::currentDateTime());
+        // A sheet without a title: a PDF of it is named after the family.
+        TPrinter::instance().SetFallbackDocName(shown_ ? shown_->Name() : LabelFontName->text());
+        r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
+        r.EndDoc();
+    } catch (const std::exception &e) {
+        if (r.Printing()) {
+            try {
+                r.EndDoc();
+            } catch (const std::exception &) {
+            }
+        }
+        if (dynamic_cast<const EAbort *>(&e))
+            return; // cancelled by the user: nothing to tell
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormZelvar::SetSheetKind(int kind)
+{
+    sheetKind_ = std::clamp(kind, 0, SheetKindCount - 1);
+    sheetChosen_ = true;
+    for (QAction *a : MenuSheets->actions())
+        a->setChecked(a->data().toInt() == sheetKind_);
+}
+
+void TFormZelvar::SpeedButtonDruckerAuswClick()
+{
+    if (TQvReport *report = Report())
+        report->SelectPrinter(LoadStr(2027), LoadStr(2028));
+}
