@@ -5,6 +5,7 @@
 #include "platform/printing/canvas.h"
 #include "platform/system/errors.h"
 #include "platform/printing/metafile.h"
+#include "platform/printing/paintercanvas.h"
 #include "platform/printing/printer.h"
 #include "platform/widgets/screen.h"
 #include "platform/system/strings.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QPainter>
 #include <QPainterPath>
@@ -507,6 +509,14 @@ void TQvReport::Preview(const QString &caption, std::int32_t helpContext)
     FormPreview->activateWindow();
     FormPreview->layout()->activate();
     ShowPage(1);
+    // While the preview runs it shows the report's progress, unless the
+    // report's owner takes it.
+    const auto restoreSink = qScopeGuard([this, ownSink = StatusSink] { StatusSink = ownSink; });
+    if (!StatusSink)
+        StatusSink = [](const QString &text) {
+            if (FormPreview)
+                FormPreview->SetStatusPanelText(1, text);
+        };
     FormPreview->exec();
 }
 

@@ -2,7 +2,6 @@
 // font and line height, and the recorded pages.
 #include "report/report.h"
 
-#include "report/previewwindow.h"
 
 #include "dialogs/choosefromlist.h"
 #include "dialogs/messagedialogs.h"
@@ -319,7 +318,7 @@ void TQvReport::OpenRecordedPage()
 {
     CloseRecordedPage();
     Pages.push_back(std::make_unique<TMetafile>());
-    RecordingSurface = std::make_unique<TPrnMetafileCanvas>(*Pages.back());
+    RecordingSurface = std::make_unique<TPrnMetafileCanvas>(*Pages.back(), Printer().Metrics());
     RecordingClosed = false;
     Surface = RecordingSurface.get();
     // The page's text in the report font at its true point size on the
@@ -366,8 +365,6 @@ void TQvReport::PrintPage(std::int32_t n)
     const QString status = FormatText(QStringLiteral("Printing Page %d of %d"), {n, FPageNumber});
     if (StatusSink)
         StatusSink(status);
-    else if (FormPreview)
-        FormPreview->SetStatusPanelText(1, status);
     // Over the whole printable area of the printer's current page.
     Printer().Canvas().StretchDraw(QRect(0, 0, Printer().PageWidth(), Printer().PageHeight()),
                                    *Pages[size_t(n - 1)]);

@@ -136,26 +136,3 @@ QSize MeasureTextExtent(const TFont &font, const QString &text);
 // with their fraction, by the same rule.
 double MeasureCharAdvance(const TFont &font, char32_t character);
 
-// A canvas that draws with a QPainter: the printer, the PDF printer, the
-// screen, an image. Without a painter it only measures (an information
-// surface): drawing goes nowhere.
-class TPainterCanvas : public TCanvas
-{
-public:
-    explicit TPainterCanvas(QPainter *painter = nullptr) : painter_(painter) {}
-    ~TPainterCanvas() override;
-
-    QPainter *Painter() const { return painter_; }
-    void SetPainter(QPainter *painter) { painter_ = painter; }
-
-    void TextOut(int x, int y, const QString &text) override;
-    void Rectangle(int x1, int y1, int x2, int y2) override;
-    void FillRect(const QRect &rect) override;
-    void StretchDraw(const QRect &rect, const TMetafile &page) override;
-
-protected:
-    void DrawLine(const QPoint &from, const QPoint &to) override;
-
-private:
-    QPainter *painter_;
-};

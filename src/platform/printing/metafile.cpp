@@ -2,7 +2,6 @@
 // scaled onto any surface.
 #include "platform/printing/metafile.h"
 
-#include "platform/printing/printer.h"
 
 #include <QPainter>
 #include <QRectF>
@@ -28,48 +27,6 @@ void TMetafile::SetRecording(std::vector<TMetaOp> ops, const TDeviceMetrics &ref
     height_ = frame.height();
 }
 
-void TMetafile::Play(QPainter &painter, const QRectF &dest) const
-{
-    const QSize frame = FramePixels();
-    if (frame.width() <= 0 || frame.height() <= 0 || dest.isEmpty())
-        return;
-    painter.save();
-    painter.translate(dest.topLeft());
-    painter.scale(dest.width() / frame.width(), dest.height() / frame.height());
-    painter.setClipRect(QRect(QPoint(0, 0), frame), Qt::IntersectClip);
-    // Every operation goes through the painter surface, the same code that
-    // draws on the printer directly.
-    TPainterCanvas canvas(&painter);
-    for (const TMetaOp &op : ops_) {
-        switch (op.kind) {
-        case TMetaOp::Text:
-            canvas.Font() = op.font;
-            canvas.Brush() = op.brush;
-            canvas.TextOut(op.from.x(), op.from.y(), op.text);
-            break;
-        case TMetaOp::Line:
-            canvas.Pen() = op.pen;
-            canvas.MoveTo(op.from.x(), op.from.y());
-            canvas.LineTo(op.to.x(), op.to.y());
-            break;
-        case TMetaOp::Rectangle:
-            canvas.Pen() = op.pen;
-            canvas.Brush() = op.brush;
-            canvas.Rectangle(op.rect.left(), op.rect.top(), op.rect.right() + 1, op.rect.bottom() + 1);
-            break;
-        case TMetaOp::FillRect:
-            canvas.Brush() = op.brush;
-            canvas.FillRect(op.rect);
-            break;
-        case TMetaOp::Picture:
-            if (op.picture)
-                op.picture->Play(painter, QRectF(op.rect));
-            break;
-        }
-    }
-    painter.restore();
-}
-
 QStringList TMetafile::Texts() const
 {
     QStringList texts;
@@ -77,12 +34,6 @@ QStringList TMetafile::Texts() const
         if (op.kind == TMetaOp::Text)
             texts << op.text;
     return texts;
-}
-
-TPrnMetafileCanvas::TPrnMetafileCanvas(TMetafile &metafile)
-    : metafile_(metafile), reference_(Printer().Metrics())
-{
-    Start();
 }
 
 TPrnMetafileCanvas::TPrnMetafileCanvas(TMetafile &metafile, const TDeviceMetrics &reference)

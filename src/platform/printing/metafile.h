@@ -80,7 +80,6 @@ public:
     void SetRecording(std::vector<TMetaOp> ops, const TDeviceMetrics &reference);
 
     // The one replay path: draws the page stretched so that its frame fills dest.
-    void Play(QPainter &painter, const QRectF &dest) const;
 
     // All the texts of Text operations in recording order (for checks).
     QStringList Texts() const;
@@ -99,8 +98,6 @@ private:
 class TPrnMetafileCanvas final : public TCanvas
 {
 public:
-    // Records against the current printer.
-    explicit TPrnMetafileCanvas(TMetafile &metafile);
     TPrnMetafileCanvas(TMetafile &metafile, const TDeviceMetrics &reference);
     ~TPrnMetafileCanvas() override;
 

@@ -3,7 +3,7 @@
 // The program-wide printer object: CUPS destinations and the PDF printer,
 // documents and pages.
 
-#include "platform/printing/metafile.h"
+#include "platform/printing/paintercanvas.h"
 
 #include <QList>
 #include <QSizeF>

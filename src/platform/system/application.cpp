@@ -46,7 +46,7 @@ void TApplication::HelpContext(int context)
         helpHandler_(helpFile_, context);
         return;
     }
-    ShowHelpTopic(helpFile_, context);
+    ShowHelpTopic(helpFile_, context, ExeDir());
 }
 
 void TApplication::AddForm(QWidget *form)

@@ -1,7 +1,6 @@
 // The help viewer: the help file shown at a topic.
 #include "platform/widgets/helpviewer.h"
 
-#include "platform/system/application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,10 +35,10 @@ public:
 
     QTextBrowser *browser() const { return browser_; }
 
-    void showTopic(const QString &helpFile, int context)
+    void showTopic(const QString &helpFile, int context, const QString &exeDir)
     {
         const QString anchor = QStringLiteral("context%1").arg(context);
-        const QString file = LocateHelpFile(helpFile);
+        const QString file = LocateHelpFile(helpFile, exeDir);
         if (file.isEmpty() || !QFileInfo(file).isReadable()) {
             browser_->setSource(QUrl());
             browser_->setHtml(QStringLiteral("<h2>Help is not available</h2><p>The help file "
@@ -77,7 +76,7 @@ QPointer<THelpViewer> &viewer()
 
 } // namespace
 
-QString LocateHelpFile(const QString &helpFile)
+QString LocateHelpFile(const QString &helpFile, const QString &exeDir)
 {
     if (helpFile.isEmpty())
         return {};
@@ -86,7 +85,7 @@ QString LocateHelpFile(const QString &helpFile)
         return given.absoluteFilePath();
     const QString name = given.fileName();
     const QString installed =
-        QDir::cleanPath(Application().ExeDir() + QStringLiteral("../share/zelvar/") + name);
+        QDir::cleanPath(exeDir + QStringLiteral("../share/zelvar/") + name);
     if (QFileInfo(installed).isFile())
         return installed;
     const QString found =
@@ -94,13 +93,13 @@ QString LocateHelpFile(const QString &helpFile)
     return found;
 }
 
-void ShowHelpTopic(const QString &helpFile, int context)
+void ShowHelpTopic(const QString &helpFile, int context, const QString &exeDir)
 {
     if (!viewer()) {
         viewer() = new THelpViewer;
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, viewer().data(), &QObject::deleteLater);
     }
-    viewer()->showTopic(helpFile, context);
+    viewer()->showTopic(helpFile, context, exeDir);
 }
 
 QWidget *HelpViewerWindow()

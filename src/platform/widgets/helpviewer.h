@@ -12,13 +12,16 @@ class QWidget;
 
 // Shows the help file at the topic of the context. A help file that cannot be
 // found or read is reported in the viewer window itself, naming the file.
-void ShowHelpTopic(const QString &helpFile, int context);
+// exeDir (with its trailing separator) is the executable's folder, from
+// which the installed data directory is found.
+void ShowHelpTopic(const QString &helpFile, int context, const QString &exeDir);
 
 // Where the help file is: the given path when it is a file (beside the
 // executable), else the same file name in the installed data directory
-// (<prefix>/share/zelvar/ next to <prefix>/bin/, then the XDG data
-// directories' zelvar/). Empty when it is nowhere.
-QString LocateHelpFile(const QString &helpFile);
+// (<prefix>/share/zelvar/ next to <prefix>/bin/, exeDir being
+// <prefix>/bin/, then the XDG data directories' zelvar/). Empty when it is
+// nowhere.
+QString LocateHelpFile(const QString &helpFile, const QString &exeDir);
 
 // The viewer window and its browser, null until the first ShowHelpTopic.
 QWidget *HelpViewerWindow();

@@ -1,5 +1,6 @@
 #include "platform/printing/canvas.h"
 #include "platform/printing/metafile.h"
+#include "platform/printing/paintercanvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -152,7 +153,7 @@ TEST(Metafile, NestedPageReplaysInsideItsRectangle)
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        outer.Play(p, QRectF(0, 0, 60, 30));
+        PlayMetafile(outer, p, QRectF(0, 0, 60, 30));
     }
     EXPECT_EQ(QColor(image.pixel(10, 5)), QColor(Qt::blue));
     EXPECT_EQ(QColor(image.pixel(45, 22)), QColor(Qt::white));

@@ -51,7 +51,7 @@ class HelpTopics : public HelpViewer, public testing::WithParamInterface<TopicCa
 TEST_P(HelpTopics, OpenAtTheContextsAnchor)
 {
     const TopicCase &c = GetParam();
-    ShowHelpTopic(sourceHelpFile(), c.context);
+    ShowHelpTopic(sourceHelpFile(), c.context, Application().ExeDir());
     ASSERT_NE(HelpViewerWindow(), nullptr);
     EXPECT_TRUE(HelpViewerWindow()->isVisible());
     QTextBrowser *browser = HelpViewerBrowser();
@@ -86,7 +86,7 @@ TEST_F(HelpViewer, OpenedFromAModalWindowStaysUsable)
     Qt::WindowModality during = Qt::NonModal;
     bool visible = false;
     QTimer::singleShot(0, &modal, [&] {
-        ShowHelpTopic(sourceHelpFile(), 15);
+        ShowHelpTopic(sourceHelpFile(), 15, Application().ExeDir());
         during = HelpViewerWindow()->windowModality();
         visible = HelpViewerWindow()->isVisible();
         HelpViewerWindow()->close();
@@ -96,21 +96,21 @@ TEST_F(HelpViewer, OpenedFromAModalWindowStaysUsable)
     EXPECT_TRUE(visible);
     EXPECT_EQ(during, Qt::ApplicationModal);
 
-    ShowHelpTopic(sourceHelpFile(), 1);
+    ShowHelpTopic(sourceHelpFile(), 1, Application().ExeDir());
     EXPECT_EQ(HelpViewerWindow()->windowModality(), Qt::NonModal);
 }
 
 TEST_F(HelpViewer, MissingHelpFileIsReportedInTheViewer)
 {
     const QString missing = sandbox.exeDir() + QStringLiteral("ZelvarU.HLP");
-    ShowHelpTopic(missing, 1);
+    ShowHelpTopic(missing, 1, Application().ExeDir());
     ASSERT_NE(HelpViewerBrowser(), nullptr);
     EXPECT_TRUE(HelpViewerWindow()->isVisible());
     const QString text = HelpViewerBrowser()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("cannot be found"))) << text.toStdString();
     EXPECT_TRUE(text.contains(missing));
 
-    ShowHelpTopic(QString(), 1); // no help file named at all
+    ShowHelpTopic(QString(), 1, Application().ExeDir()); // no help file named at all
     EXPECT_TRUE(HelpViewerBrowser()->toPlainText().contains(QStringLiteral("cannot be found")));
 }
 
@@ -120,27 +120,27 @@ TEST_F(HelpViewer, UnreadableHelpFileIsReportedInTheViewer)
     QFile::setPermissions(file, QFileDevice::WriteOwner);
     if (QFileInfo(file).isReadable())
         GTEST_SKIP() << "running with rights that read any file";
-    ShowHelpTopic(file, 1);
+    ShowHelpTopic(file, 1, Application().ExeDir());
     EXPECT_TRUE(HelpViewerBrowser()->toPlainText().contains(QStringLiteral("cannot be found or read")));
 }
 
 TEST_F(HelpViewer, HelpFileIsFoundBesideTheProgramFirstThenInTheDataDirectory)
 {
     const QString beside = sandbox.exeDir() + QStringLiteral("ZelvarU.HLP");
-    EXPECT_TRUE(LocateHelpFile(beside).isEmpty());
+    EXPECT_TRUE(LocateHelpFile(beside, Application().ExeDir()).isEmpty());
 
     // Installed: <prefix>/bin/zelvar and <prefix>/share/zelvar/ZelvarU.HLP.
     const QString installed = sandbox.write(QStringLiteral("share/zelvar/ZelvarU.HLP"), "installed");
-    EXPECT_EQ(LocateHelpFile(beside), installed);
+    EXPECT_EQ(LocateHelpFile(beside, Application().ExeDir()), installed);
 
     sandbox.write(QStringLiteral("bin/ZelvarU.HLP"), "beside");
-    EXPECT_EQ(LocateHelpFile(beside), beside);
+    EXPECT_EQ(LocateHelpFile(beside, Application().ExeDir()), beside);
 }
 
 TEST_F(HelpViewer, HelpFileIsFoundInTheUsersDataDirectory)
 {
     const QString inData = sandbox.write(QStringLiteral("data/zelvar/ZelvarU.HLP"), "data");
-    EXPECT_EQ(LocateHelpFile(sandbox.exeDir() + QStringLiteral("ZelvarU.HLP")), inData);
+    EXPECT_EQ(LocateHelpFile(sandbox.exeDir() + QStringLiteral("ZelvarU.HLP"), Application().ExeDir()), inData);
 }
 
 // Run by the installation test with the installed program's path: the program
@@ -156,8 +156,8 @@ TEST(InstalledHelp, InstalledProgramFindsItsHelpFile)
     const QString named = Application().ExeDir() + QStringLiteral("ZelvarU.HLP");
     const QString expected =
         QDir::cleanPath(QFileInfo(exe).absolutePath() + QStringLiteral("/../share/zelvar/ZelvarU.HLP"));
-    EXPECT_EQ(LocateHelpFile(named), expected);
-    ShowHelpTopic(named, 15);
+    EXPECT_EQ(LocateHelpFile(named, Application().ExeDir()), expected);
+    ShowHelpTopic(named, 15, Application().ExeDir());
     ASSERT_NE(HelpViewerBrowser(), nullptr);
     EXPECT_EQ(HelpViewerBrowser()->source().toLocalFile(), expected);
     EXPECT_TRUE(HelpViewerBrowser()->toPlainText().contains(QStringLiteral("The print preview")));
