@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -45,84 +44,6 @@ int HexDigit(QChar c)
     if (u >= 'a' && u <= 'f')
         return u - 'a' + 10;
     return -1;
-}
-
-bool IsDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
-// A number as sign, significant digits and decimal exponent: the value is
-// d0.d1d2... times ten to the exponent. No digits stand for zero.
-struct DecimalDigits
-{
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-};
-
-DecimalDigits ToDigits(long double v)
-{
-    // 41 significant digits: far more than the 18 shown, so that rounding
-    // them once more below gives the correctly rounded result.
-    char buf[128];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 40);
-    std::string sci(buf, res.ptr);
-    DecimalDigits d;
-    d.negative = sci[0] == '-';
-    if (d.negative)
-        sci.erase(0, 1);
-    const auto ePos = sci.find('e');
-    d.exponent = std::stoi(sci.substr(ePos + 1));
-    d.digits = sci.substr(0, ePos);
-    d.digits.erase(std::remove(d.digits.begin(), d.digits.end(), '.'), d.digits.end());
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-    return d;
-}
-
-// Keeps the first `keep` significant digits, halves rounded away from zero.
-void RoundDigits(DecimalDigits &d, int keep)
-{
-    if (keep < 0) {
-        d.digits.clear();
-        return;
-    }
-    if (int(d.digits.size()) <= keep)
-        return;
-    const bool up = d.digits[std::size_t(keep)] >= '5';
-    d.digits.resize(std::size_t(keep));
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits[std::size_t(i)] == '9')
-            d.digits[std::size_t(i--)] = '0';
-        if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
-            ++d.exponent;
-        } else {
-            ++d.digits[std::size_t(i)];
-        }
-    }
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-}
-
-// Scientific text of a number whose integer part has more digits than the
-// precision allows: "1.2345E+10".
-QString ScientificText(const DecimalDigits &d, QChar separator)
-{
-    QString out;
-    if (d.negative)
-        out += QLatin1Char('-');
-    out += QLatin1Char(d.digits[0]);
-    if (d.digits.size() > 1) {
-        out += separator;
-        out += QString::fromLatin1(d.digits.substr(1));
-    }
-    out += QLatin1Char('E');
-    out += d.exponent < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    out += QStringLiteral("%1").arg(std::abs(d.exponent), 2, 10, QLatin1Char('0'));
-    return out;
 }
 
 // Swallows the mouse click that moved the focus onto a push button whose
@@ -203,43 +124,8 @@ TQvNumEdit::TQvNumEdit(QWidget *owner)
 
 QString TQvNumEdit::DecimalText(long double v) const
 {
-    const QChar sep = DecimalSeparator();
-    const int frac = digitsFrac_;
-    const int precision = std::clamp(int(digitsInt_) + frac, 2, kMaxDigits);
-
-    if (std::isnan(v))
-        return QStringLiteral("NAN");
-    if (std::isinf(v))
-        return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-
-    // Rounded to the precision or to the fraction digits, whichever keeps fewer.
-    DecimalDigits d = ToDigits(v);
-    if (!d.digits.empty())
-        RoundDigits(d, std::min(precision, d.exponent + 1 + frac));
-    if (!d.digits.empty() && d.exponent + 1 > precision)
-        return ScientificText(d, sep);
-
-    auto digitAt = [&d](int index) {
-        return index >= 0 && index < int(d.digits.size()) ? QLatin1Char(d.digits[std::size_t(index)])
-                                                            : QLatin1Char('0');
-    };
-    QString out;
-    if (d.digits.empty()) {
-        out = QStringLiteral("0"); // zero, or a number that rounds to it: no sign
-    } else {
-        if (d.negative)
-            out += QLatin1Char('-');
-        if (d.exponent < 0)
-            out += QLatin1Char('0');
-        for (int i = 0; i <= d.exponent; ++i)
-            out += digitAt(i);
-    }
-    if (frac > 0) {
-        out += sep;
-        for (int i = 1; i <= frac; ++i)
-            out += d.digits.empty() ? QLatin1Char('0') : digitAt(d.exponent + i);
-    }
-    return out;
+    // Scientific notation shows at least two exponent digits here ("1.5E+05").
+    return FloatToStrFixed(v, int(digitsInt_) + digitsFrac_, digitsFrac_, 2);
 }
 
 QString TQvNumEdit::HexText(long double v)
@@ -261,61 +147,8 @@ bool TQvNumEdit::TextToInt(const QString &text, std::int32_t &value)
 
 bool TQvNumEdit::TextToDecimal(const QString &text, long double &value)
 {
-    const QChar sep = DecimalSeparator();
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n && text[i] == QLatin1Char(' '))
-        ++i;
-    std::string number;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        if (text[i] == QLatin1Char('-'))
-            number += '-';
-        ++i;
-    }
-    number += '0';
-    bool any = false;
-    while (i < n && IsDigit(text[i])) {
-        number += char(text[i].unicode());
-        ++i;
-        any = true;
-    }
-    if (i < n && text[i] == sep) {
-        number += '.';
-        ++i;
-        any = true;
-        while (i < n && IsDigit(text[i])) {
-            number += char(text[i].unicode());
-            ++i;
-        }
-    }
-    if (!any)
-        return false;
-    if (i < n && (text[i] == QLatin1Char('E') || text[i] == QLatin1Char('e'))) {
-        number += 'e';
-        ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-            number += char(text[i].unicode());
-            ++i;
-        }
-        bool expDigits = false;
-        while (i < n && IsDigit(text[i])) {
-            number += char(text[i].unicode());
-            ++i;
-            expDigits = true;
-        }
-        if (!expDigits)
-            return false;
-    }
-    while (i < n && text[i] == QLatin1Char(' '))
-        ++i;
-    if (i != n)
-        return false;
-    long double v = 0;
-    const auto res = std::from_chars(number.data(), number.data() + number.size(), v);
-    if (res.ec != std::errc() || res.ptr != number.data() + number.size())
-        return false;
-    value = v;
-    return true;
+    // A number the field cannot hold is no number.
+    return ParseDecimal(text, value, TDecimalRules{true, false});
 }
 
 // ---- properties -----------------------------------------------------------

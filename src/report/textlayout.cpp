@@ -33,98 +33,13 @@ TColumnFormat ParseColumnFormatText(const QString &format)
     return result;
 }
 
-namespace {
-
-// The value of a number in C notation too large or too small for a double:
-// infinity or zero with its sign, as the C library's conversion gives them.
-double OutOfRangeValue(const QByteArray &number)
-{
-    const bool negative = number.startsWith('-');
-    const qsizetype e = number.indexOf('e');
-    const QByteArray mantissa = e < 0 ? number : number.left(e);
-    long long exponent = 0;
-    if (e >= 0) {
-        const QByteArray digits = number.mid(e + 1);
-        const bool down = digits.startsWith('-');
-        for (char c : digits)
-            if (c >= '0' && c <= '9')
-                exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
-        if (down)
-            exponent = -exponent;
-    }
-    // The power of ten of the first significant digit decides.
-    const qsizetype point = mantissa.indexOf('.');
-    const qsizetype intEnd = point < 0 ? mantissa.size() : point;
-    long long power = 0;
-    bool found = false;
-    for (qsizetype k = 0; k < mantissa.size() && !found; ++k) {
-        const char c = mantissa.at(k);
-        if (c >= '1' && c <= '9') {
-            power = k < intEnd ? intEnd - k - 1 : -(k - intEnd);
-            found = true;
-        }
-    }
-    const double magnitude = found && power + exponent > 0 ? HUGE_VAL : 0.0;
-    return negative ? -magnitude : magnitude;
-}
-
-} // namespace
-
 bool TextToFloat(const QString &text, double &value)
 {
-    const QChar decimal = FormatSettings().DecimalSeparator;
-    int i = 0;
-    const int n = text.size();
-    auto isDigit = [&](int k) { return k < n && text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9'); };
-
-    while (i < n && text.at(i) == QLatin1Char(' '))
-        ++i;
-    // The same number in the C notation, read without the C library's locale
-    // (which follows the desktop's and may want a decimal comma).
-    QByteArray number;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        if (text.at(i) == QLatin1Char('-'))
-            number += '-';
-        ++i;
-    }
-    int digits = 0;
-    while (isDigit(i)) {
-        number += char(text.at(i++).unicode());
-        ++digits;
-    }
-    if (i < n && text.at(i) == decimal) {
-        number += '.';
-        ++i;
-        while (isDigit(i)) {
-            number += char(text.at(i++).unicode());
-            ++digits;
-        }
-    }
-    if (digits == 0)
+    // At least one digit: a lone separator is no width.
+    long double read = 0;
+    if (!ParseDecimal(text, read, TDecimalRules{false, true}))
         return false;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        number += 'e';
-        ++i;
-        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-            number += char(text.at(i++).unicode());
-        if (!isDigit(i))
-            return false;
-        while (isDigit(i))
-            number += char(text.at(i++).unicode());
-    }
-    while (i < n && text.at(i) == QLatin1Char(' '))
-        ++i;
-    if (i != n)
-        return false;
-    double read = 0.0;
-    const char *first = number.constData();
-    const char *last = first + number.size();
-    const auto [end, error] = std::from_chars(first, last, read);
-    if (end != last || (error != std::errc() && error != std::errc::result_out_of_range))
-        return false;
-    if (error == std::errc::result_out_of_range)
-        read = OutOfRangeValue(number);
-    value = read;
+    value = double(read);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/system/errors.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -198,12 +199,12 @@ bool HexDigit(QChar c, unsigned &digit)
     return true;
 }
 
+} // namespace
+
 bool IsDigit(QChar c)
 {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
-
-} // namespace
 
 QString FormatDateTime(const QString &pattern, const QDateTime &when)
 {
@@ -267,49 +268,87 @@ std::int32_t StrToInt(const QString &text)
     return value;
 }
 
-bool TryStrToFloat(const QString &text, long double &value)
+namespace {
+
+// The value of a number in C notation too large or too small to be read:
+// infinity or zero with its sign, as the C library's conversion gives them.
+long double OutOfRangeValue(const std::string &number)
+{
+    const bool negative = !number.empty() && number.front() == '-';
+    const size_t e = number.find('e');
+    const std::string mantissa = e == std::string::npos ? number : number.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        const bool down = number.compare(e + 1, 1, "-") == 0;
+        for (size_t k = e + 1; k < number.size(); ++k)
+            if (number[k] >= '0' && number[k] <= '9')
+                exponent = std::min(exponent * 10 + (number[k] - '0'), 1000000000LL);
+        if (down)
+            exponent = -exponent;
+    }
+    // The power of ten of the first significant digit decides.
+    const size_t point = mantissa.find('.');
+    const long long intEnd = point == std::string::npos ? (long long)mantissa.size() : (long long)point;
+    long long power = 0;
+    bool found = false;
+    for (long long k = 0; k < (long long)mantissa.size() && !found; ++k) {
+        const char c = mantissa[size_t(k)];
+        if (c >= '1' && c <= '9') {
+            power = k < intEnd ? intEnd - k - 1 : -(k - intEnd);
+            found = true;
+        }
+    }
+    const long double magnitude = found && power + exponent > 0 ? HUGE_VALL : 0.0L;
+    return negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
+bool ParseDecimal(const QString &text, long double &value, const TDecimalRules &rules)
 {
     const QChar sep = FormatSettings().DecimalSeparator;
-    std::string plain; // the number in the form std::from_chars reads
+    std::string number; // the number in the form std::from_chars reads
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text.at(i) == QLatin1Char(' '))
         ++i;
-    bool negative = false;
     if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
+        if (text.at(i) == QLatin1Char('-'))
+            number += '-';
         ++i;
     }
-    bool mantissa = false; // a digit or the separator seen
-    plain += '0';
+    bool digits = false;
+    bool separator = false;
+    number += '0';
     while (i < n && IsDigit(text.at(i))) {
-        plain += char(text.at(i).unicode());
-        mantissa = true;
+        number += char(text.at(i).unicode());
+        digits = true;
         ++i;
     }
     if (i < n && text.at(i) == sep) {
-        plain += '.';
-        mantissa = true;
+        number += '.';
+        separator = true;
         ++i;
         while (i < n && IsDigit(text.at(i))) {
-            plain += char(text.at(i).unicode());
+            number += char(text.at(i).unicode());
+            digits = true;
             ++i;
         }
-        plain += '0';
+        number += '0';
     }
-    if (!mantissa)
+    if (!digits && !(separator && rules.SeparatorAlone))
         return false;
     if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        plain += 'e';
+        number += 'e';
         ++i;
         if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-            plain += char(text.at(i).unicode());
+            number += char(text.at(i).unicode());
             ++i;
         }
         if (i >= n || !IsDigit(text.at(i)))
             return false;
         while (i < n && IsDigit(text.at(i))) {
-            plain += char(text.at(i).unicode());
+            number += char(text.at(i).unicode());
             ++i;
         }
     }
@@ -318,61 +357,136 @@ bool TryStrToFloat(const QString &text, long double &value)
     if (i != n)
         return false;
     long double v = 0;
-    const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), v, std::chars_format::general);
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        // Overflow gives infinity, underflow zero.
-        v = plain.find("e-") != std::string::npos ? 0.0L : HUGE_VALL;
-    } else if (res.ec != std::errc() || res.ptr != plain.data() + plain.size()) {
+        if (!rules.OutOfRangeSaturates)
+            return false;
+        v = OutOfRangeValue(number);
+    } else if (res.ec != std::errc() || res.ptr != number.data() + number.size()) {
         return false;
     }
-    value = negative ? -v : v;
+    value = v;
     return true;
 }
 
-QString FloatToStrFixed(long double value, int precision, int digits)
+bool TryStrToFloat(const QString &text, long double &value)
 {
-    if (precision < 2)
-        precision = 2;
-    if (precision > 18)
-        precision = 18;
-    if (digits < 0)
-        digits = 0;
+    return ParseDecimal(text, value, TDecimalRules{true, true});
+}
+
+namespace {
+
+// A number as sign, significant digits and decimal exponent: the value is
+// d0.d1d2... times ten to the exponent. No digits stand for zero.
+struct DecimalDigits
+{
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+DecimalDigits ToDigits(long double v)
+{
+    // 41 significant digits: far more than the 18 shown, so that rounding
+    // them once more below gives the correctly rounded result.
+    char buf[128];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 40);
+    std::string sci(buf, res.ptr);
+    DecimalDigits d;
+    d.negative = sci[0] == '-';
+    if (d.negative)
+        sci.erase(0, 1);
+    const auto ePos = sci.find('e');
+    d.exponent = std::stoi(sci.substr(ePos + 1));
+    d.digits = sci.substr(0, ePos);
+    d.digits.erase(std::remove(d.digits.begin(), d.digits.end(), '.'), d.digits.end());
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// Keeps the first `keep` significant digits, halves rounded away from zero.
+void RoundDigits(DecimalDigits &d, int keep)
+{
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
+    if (int(d.digits.size()) <= keep)
+        return;
+    const bool up = d.digits[std::size_t(keep)] >= '5';
+    d.digits.resize(std::size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[std::size_t(i)] == '9')
+            d.digits[std::size_t(i--)] = '0';
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        } else {
+            ++d.digits[std::size_t(i)];
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+}
+
+// Scientific text of a number whose integer part has more digits than the
+// precision allows: "1.2345E+10", the exponent of at least exponentDigits digits.
+QString ScientificText(const DecimalDigits &d, QChar separator, int exponentDigits)
+{
+    QString out;
+    if (d.negative)
+        out += QLatin1Char('-');
+    out += QLatin1Char(d.digits[0]);
+    if (d.digits.size() > 1) {
+        out += separator;
+        out += QString::fromLatin1(d.digits.substr(1));
+    }
+    out += QLatin1Char('E');
+    out += d.exponent < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    out += QStringLiteral("%1").arg(std::abs(d.exponent), exponentDigits, 10, QLatin1Char('0'));
+    return out;
+}
+
+} // namespace
+
+QString FloatToStrFixed(long double value, int precision, int digits, int exponentDigits)
+{
+    precision = std::clamp(precision, 2, 18);
+    digits = std::max(0, digits);
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     const QChar sep = FormatSettings().DecimalSeparator;
-    char buf[128];
-    // Round to `precision` significant digits first.
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-    std::string sci(buf, r.ptr);
-    const auto epos = sci.find('e');
-    const int exponent = std::stoi(sci.substr(epos + 1));
-    long double rounded = 0;
-    std::from_chars(sci.data(), sci.data() + sci.size(), rounded, std::chars_format::scientific);
+
+    // Rounded once, to the precision or to the fraction digits, whichever keeps fewer.
+    DecimalDigits d = ToDigits(value);
+    if (!d.digits.empty())
+        RoundDigits(d, std::min(precision, d.exponent + 1 + digits));
+    if (!d.digits.empty() && d.exponent + 1 > precision)
+        return ScientificText(d, sep, exponentDigits);
+
+    auto digitAt = [&d](int index) {
+        return index >= 0 && index < int(d.digits.size()) ? QLatin1Char(d.digits[std::size_t(index)])
+                                                            : QLatin1Char('0');
+    };
     QString out;
-    if (rounded != 0 && exponent + 1 > precision) {
-        // Too many integer digits: scientific notation, trailing zeros dropped.
-        std::string mant = sci.substr(0, epos);
-        if (mant.find('.') != std::string::npos) {
-            while (mant.back() == '0')
-                mant.pop_back();
-            if (mant.back() == '.')
-                mant.pop_back();
-        }
-        out = QString::fromLatin1(mant.c_str());
-        out += QStringLiteral("E%1%2").arg(exponent < 0 ? QStringLiteral("-") : QStringLiteral("+")).arg(std::abs(exponent));
+    if (d.digits.empty()) {
+        out = QStringLiteral("0"); // zero, or a number that rounds to it: no sign
     } else {
-        r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, digits);
-        out = QString::fromLatin1(buf, int(r.ptr - buf));
-        // No "-0.00".
-        bool allZero = true;
-        for (QChar c : out)
-            if (c.unicode() >= '1' && c.unicode() <= '9')
-                allZero = false;
-        if (allZero && out.startsWith(QLatin1Char('-')))
-            out.remove(0, 1);
+        if (d.negative)
+            out += QLatin1Char('-');
+        if (d.exponent < 0)
+            out += QLatin1Char('0');
+        for (int i = 0; i <= d.exponent; ++i)
+            out += digitAt(i);
     }
-    out.replace(QLatin1Char('.'), sep);
+    if (digits > 0) {
+        out += sep;
+        for (int i = 1; i <= digits; ++i)
+            out += d.digits.empty() ? QLatin1Char('0') : digitAt(d.exponent + i);
+    }
     return out;
 }

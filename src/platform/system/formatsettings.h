@@ -53,6 +53,25 @@ bool TryStrToInt(const QString &text, std::int32_t &value, TIntSyntax syntax = T
 // As TryStrToInt, but raises EConvertError "'%s' ist kein gültiger Integerwert".
 std::int32_t StrToInt(const QString &text);
 
+// An ASCII digit, 0 to 9.
+bool IsDigit(QChar c);
+
+// What the readers of decimal text differ in.
+struct TDecimalRules
+{
+    // A separator without any digit ("." or "-.") reads as 0; else it is no number.
+    bool SeparatorAlone = true;
+    // A number too large or too small for the value reads as infinity or
+    // zero with its sign; else it is no number.
+    bool OutOfRangeSaturates = true;
+};
+
+// Decimal text with the current decimal separator: optional spaces, an
+// optional sign, digits, optionally the separator and digits, an optional
+// exponent (E or e, optional sign, digits), optional spaces, nothing else.
+// False (value untouched) for anything else.
+bool ParseDecimal(const QString &text, long double &value, const TDecimalRules &rules);
+
 // Decimal text with the current decimal separator: optional spaces, an
 // optional sign, digits, optionally the separator and digits, an optional
 // exponent (E or e, optional sign, digits), optional spaces, nothing else.
@@ -60,8 +79,11 @@ std::int32_t StrToInt(const QString &text);
 // a number; the separator alone reads as 0).
 bool TryStrToFloat(const QString &text, long double &value);
 
-// Fixed-point text with the current decimal separator: rounded to
-// `precision` significant digits (2..18), exactly `digits` digits after the
-// separator (none when 0), no thousands separators; scientific notation
-// ("1.5E+10") when the integer part needs more digits than `precision`.
-QString FloatToStrFixed(long double value, int precision, int digits);
+// Fixed-point text with the current decimal separator: rounded once, halves
+// away from zero, to `precision` significant digits (2..18) or to `digits`
+// digits after the separator, whichever keeps fewer; exactly `digits` digits
+// after the separator (none when 0), no thousands separators, no sign on a
+// zero; scientific notation ("1.5E+10", the exponent of at least
+// exponentDigits digits) when the integer part needs more digits than
+// `precision`.
+QString FloatToStrFixed(long double value, int precision, int digits, int exponentDigits = 1);
