@@ -56,14 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QString left, centre, right;
     const bool any = SplitSegments(text, left, centre, right);
     FUZZ_CHECK(any == (!left.isEmpty() || !centre.isEmpty() || !right.isEmpty()));
-    TQvReport::TSegments segments;
-    FUZZ_CHECK(TQvReport::SplitSegments(text, segments) == any);
     const QString segment = ExtractSegment(text, marker);
     FUZZ_CHECK(segment.size() <= text.size());
-    FUZZ_CHECK(TQvReport::ExtractSegment(text, marker) == segment);
 
     const QString replaced = ReplaceToken(token, value, text);
-    FUZZ_CHECK(TQvReport::ReplaceToken(token, value, text) == replaced);
     if (token.isEmpty() || value.contains(token) || !text.contains(token))
         FUZZ_CHECK(replaced == text);
 
@@ -76,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QStringList parts = SplitAtSeparator(text, separator);
     FUZZ_CHECK(text.isEmpty() ? parts.isEmpty() : parts.join(separator) == text);
-    FUZZ_CHECK(TQvReport::SplitAtSeparator(text, separator) == parts);
 
     const TColumnFormat column = ParseColumnFormatText(format);
     FUZZ_CHECK(column.IsNumber || column.Width == 1.0);

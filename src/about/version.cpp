@@ -2,3 +2,8 @@
 #include "about/version.h"
 
 QString ProgramVersion;
+
+QString BuildVersion()
+{
+    return QStringLiteral(ZELVAR_VERSION);
+}

@@ -7,3 +7,6 @@
 // The program's version text ("1.1"), set by the main window as the first step
 // of its creation and read by the About window, which is created after it.
 extern QString ProgramVersion;
+
+// The version of this build, the project's version ("1.1").
+QString BuildVersion();

@@ -1,6 +1,8 @@
 // The command line: --help, --version and a font file or folder to open.
 #include "app/cmdline.h"
 
+#include "about/version.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr auto VersionText = "1.1";
 
 // Options QApplication reads itself: those followed by a value, and flags.
 const QStringList &qtValueOptions()
@@ -100,7 +101,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
     }
     if (parser.isSet(version)) {
         result.action = TCommandLine::Action::Version;
-        result.output = QStringLiteral("Zelvar %1\n").arg(QLatin1String(VersionText));
+        result.output = QStringLiteral("Zelvar %1\n").arg(BuildVersion());
         return result;
     }
     const QStringList paths = parser.positionalArguments();

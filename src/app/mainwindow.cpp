@@ -344,7 +344,7 @@ void TFormZelvar::createControls()
 
 void TFormZelvar::FormCreate()
 {
-    ProgramVersion = QStringLiteral("1.1");
+    ProgramVersion = BuildVersion();
     Application().SetTitle(QStringLiteral("Zelvar"));
     setWindowTitle(QStringLiteral("Zelvar %1 - \u00A9 2026 Zelvar developers").arg(ProgramVersion));
     restorer_ = std::make_unique<TWinRestorer>(QString());

@@ -103,8 +103,8 @@ void TFormZelvar::SpeedButtonDruckenClick()
     // The sheet shows the font alone, as the sample does.
     font.SetFontMerging(false);
     const QFont sample = Memo1->font();
-    font.SetStyle((sample.bold() ? fsBold : 0) | (sample.italic() ? fsItalic : 0)
-                  | (sample.underline() ? fsUnderline : 0));
+    font.SetStyle(TFontStyles((sample.bold() ? fsBold : 0u) | (sample.italic() ? fsItalic : 0u)
+                              | (sample.underline() ? fsUnderline : 0u)));
     font.SetSize(sample.pointSize());
     // An error (of the printer object, say) ends the handler and is shown by
     // the standard error display; a run it interrupted is closed first.

@@ -5,6 +5,7 @@
 
 #include "platform/printing/canvas.h"
 #include "platform/printing/printer.h"
+#include "report/textlayout.h"
 
 #include <QChar>
 #include <QObject>
@@ -32,9 +33,6 @@ constexpr TLayoutOptions AllLayoutOptions = 63;
 // The default for persisted values ({loBorderTop, loBorderBottom, loWordWrap});
 // a newly constructed report starts with all six.
 constexpr TLayoutOptions DefaultLayoutOptions = 35;
-
-// Alignment of a text line or table cell.
-enum TReportAlignment : std::uint8_t { raLeft = 0, raRight = 1, raCentre = 2 };
 
 // One cell of a line of cells (PrintCells): its own text, font and place.
 struct TReportCell
@@ -166,14 +164,8 @@ public:
     // Whether a start of text, found from its characters' widths, measures
     // wider than width (and so the whole text does).
     bool StartTooWide(const QString &text, int width) const;
-    struct TSegments { QString Left, Centre, Right; };
-    // True when at least one segment is not empty.
-    static bool SplitSegments(const QString &text, TSegments &segments);
-    static QString ExtractSegment(const QString &text, const QString &marker);
-    static QString ReplaceToken(const QString &token, const QString &value, const QString &text);
     // Alignment and width (printer pixels) of a column format.
     void ParseColumnFormat(const QString &format, TReportAlignment &alignment, int &width) const;
-    static QStringList SplitAtSeparator(const QString &text, QChar separator);
     void BeginBold();
     void EndBold();
 

@@ -12,10 +12,6 @@
 #include <limits>
 #include <utility>
 
-// The text rules use their own alignment type with the report's values.
-static_assert(int(TTextAlign::Left) == raLeft && int(TTextAlign::Right) == raRight &&
-              int(TTextAlign::Centre) == raCentre);
-
 namespace {
 
 const QString kCannotBegin = QStringLiteral("Unable to begin printing.");
@@ -258,11 +254,11 @@ void TQvReport::PrintText(const QString &text, bool advance, TReportAlignment al
         return;
     }
 
-    TSegments segments;
-    if (SplitSegments(text, segments)) {
-        PrintText(segments.Left, false, raLeft);
-        PrintText(segments.Centre, false, raCentre);
-        PrintText(segments.Right, false, raRight);
+    QString left, centre, right;
+    if (SplitSegments(text, left, centre, right)) {
+        PrintText(left, false, raLeft);
+        PrintText(centre, false, raCentre);
+        PrintText(right, false, raRight);
         if (advance)
             NewLine();
         return;
@@ -338,21 +334,6 @@ QString TQvReport::FitToWidth(const QString &text, int width, bool breakAtChars)
 
 // --- Segments and placeholders ---------------------------------------------------
 
-bool TQvReport::SplitSegments(const QString &text, TSegments &segments)
-{
-    return ::SplitSegments(text, segments.Left, segments.Centre, segments.Right);
-}
-
-QString TQvReport::ExtractSegment(const QString &text, const QString &marker)
-{
-    return ::ExtractSegment(text, marker);
-}
-
-QString TQvReport::ReplaceToken(const QString &token, const QString &value, const QString &text)
-{
-    return ::ReplaceToken(token, value, text);
-}
-
 QString TQvReport::ExpandPlaceholders(const QString &text) const
 {
     const QFileInfo program(Application().ExeName());
@@ -385,7 +366,7 @@ void TQvReport::PrintRule(int thickness)
 void TQvReport::ParseColumnFormat(const QString &format, TReportAlignment &alignment, int &width) const
 {
     const TColumnFormat column = ParseColumnFormatText(format);
-    alignment = TReportAlignment(column.Alignment);
+    alignment = column.Alignment;
     if (!column.IsNumber) {
         width = 1;
         return;
@@ -393,11 +374,6 @@ void TQvReport::ParseColumnFormat(const QString &format, TReportAlignment &align
     // Far beyond any paper (a kilometre), so that the pixels fit an integer.
     const double limit = MillimetresToUnits(1.0e6);
     width = UnitsToPixelsX(std::clamp(column.Width, -limit, limit));
-}
-
-QStringList TQvReport::SplitAtSeparator(const QString &text, QChar separator)
-{
-    return ::SplitAtSeparator(text, separator);
 }
 
 void TQvReport::PrintTableLine(const QString &text)

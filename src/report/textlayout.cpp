@@ -18,13 +18,13 @@ TColumnFormat ParseColumnFormatText(const QString &format)
     TColumnFormat result;
     const QChar sign = text.at(0);
     if (sign == QLatin1Char('<')) {
-        result.Alignment = TTextAlign::Left;
+        result.Alignment = raLeft;
         text.remove(0, 1);
     } else if (sign == QLatin1Char('>')) {
-        result.Alignment = TTextAlign::Right;
+        result.Alignment = raRight;
         text.remove(0, 1);
     } else if (sign == QLatin1Char('^')) {
-        result.Alignment = TTextAlign::Centre;
+        result.Alignment = raCentre;
         text.remove(0, 1);
     }
     double width = 0.0;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 // Text rules of the report layout that need no drawing surface: column
@@ -16,15 +17,15 @@ using TTextMeasure = std::function<int(const QString &text)>;
 // The width of one character (a code point) on its own, pixels.
 using TCharAdvance = std::function<double(char32_t character)>;
 
-// Alignment of a text or a table column (values as the report stores them).
-enum class TTextAlign : unsigned char { Left = 0, Right = 1, Centre = 2 };
+// Alignment of a text line, a table column or a cell.
+enum TReportAlignment : std::uint8_t { raLeft = 0, raRight = 1, raCentre = 2 };
 
 // A column format split into its alignment sign and its width in the
 // report's measure unit. IsNumber is false when the width text is not a
 // decimal number; such a column is 1 printer pixel wide.
 struct TColumnFormat
 {
-    TTextAlign Alignment = TTextAlign::Left;
+    TReportAlignment Alignment = raLeft;
     double Width = 1.0; // report measure unit
     bool IsNumber = true;
 };

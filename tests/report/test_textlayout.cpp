@@ -26,7 +26,7 @@ struct ColumnFormatCase
 {
     const char *name;
     const char *format;
-    TTextAlign alignment;
+    TReportAlignment alignment;
     double width;
     bool isNumber;
 };
@@ -45,19 +45,19 @@ TEST_P(ColumnFormat, ParsesAlignmentAndWidth)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ColumnFormat,
-    ::testing::Values(ColumnFormatCase{"Empty", "", TTextAlign::Left, 1.0, true},
-                      ColumnFormatCase{"LoneRight", ">", TTextAlign::Right, 1.0, true},
-                      ColumnFormatCase{"LoneLeft", "<", TTextAlign::Left, 1.0, true},
-                      ColumnFormatCase{"LoneCentre", "^", TTextAlign::Centre, 1.0, true},
-                      ColumnFormatCase{"NoSignNotNumber", "x20", TTextAlign::Left, 0.0, false},
-                      ColumnFormatCase{"CentreDecimal", "^12.5", TTextAlign::Centre, 12.5, true},
-                      ColumnFormatCase{"RightDecimal", ">25.5", TTextAlign::Right, 25.5, true},
-                      ColumnFormatCase{"NoSignNumber", "30", TTextAlign::Left, 30.0, true},
-                      ColumnFormatCase{"Blanks", "< 7 ", TTextAlign::Left, 7.0, true},
-                      ColumnFormatCase{"Exponent", "<1e1", TTextAlign::Left, 10.0, true},
-                      ColumnFormatCase{"CommaIsNoDecimal", "<12,5", TTextAlign::Left, 0.0, false},
-                      ColumnFormatCase{"TwoSigns", "<>5", TTextAlign::Left, 0.0, false},
-                      ColumnFormatCase{"SignOnlyAfterText", "^^", TTextAlign::Centre, 0.0, false}),
+    ::testing::Values(ColumnFormatCase{"Empty", "", raLeft, 1.0, true},
+                      ColumnFormatCase{"LoneRight", ">", raRight, 1.0, true},
+                      ColumnFormatCase{"LoneLeft", "<", raLeft, 1.0, true},
+                      ColumnFormatCase{"LoneCentre", "^", raCentre, 1.0, true},
+                      ColumnFormatCase{"NoSignNotNumber", "x20", raLeft, 0.0, false},
+                      ColumnFormatCase{"CentreDecimal", "^12.5", raCentre, 12.5, true},
+                      ColumnFormatCase{"RightDecimal", ">25.5", raRight, 25.5, true},
+                      ColumnFormatCase{"NoSignNumber", "30", raLeft, 30.0, true},
+                      ColumnFormatCase{"Blanks", "< 7 ", raLeft, 7.0, true},
+                      ColumnFormatCase{"Exponent", "<1e1", raLeft, 10.0, true},
+                      ColumnFormatCase{"CommaIsNoDecimal", "<12,5", raLeft, 0.0, false},
+                      ColumnFormatCase{"TwoSigns", "<>5", raLeft, 0.0, false},
+                      ColumnFormatCase{"SignOnlyAfterText", "^^", raCentre, 0.0, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TextToFloat, UsesTheRegionalDecimalSeparator)
@@ -139,18 +139,18 @@ TEST(TextToFloat, IgnoresTheDesktopLocale)
     struct Case
     {
         const char *format;
-        TTextAlign alignment;
+        TReportAlignment alignment;
         double width;
     };
     const Case cases[] = {
-        {"^12.5", TTextAlign::Centre, 12.5},
-        {">0.25", TTextAlign::Right, 0.25},
-        {"<-.5", TTextAlign::Left, -0.5},
-        {"<+2.5e1", TTextAlign::Left, 25.0},
-        {"<1.5E-1", TTextAlign::Left, 0.15},
-        {"<1e999", TTextAlign::Left, HUGE_VAL},
-        {"<-1.5e999", TTextAlign::Left, -HUGE_VAL},
-        {"<1.5e-999", TTextAlign::Left, 0.0},
+        {"^12.5", raCentre, 12.5},
+        {">0.25", raRight, 0.25},
+        {"<-.5", raLeft, -0.5},
+        {"<+2.5e1", raLeft, 25.0},
+        {"<1.5E-1", raLeft, 0.15},
+        {"<1e999", raLeft, HUGE_VAL},
+        {"<-1.5e999", raLeft, -HUGE_VAL},
+        {"<1.5e-999", raLeft, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);

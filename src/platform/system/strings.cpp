@@ -79,14 +79,6 @@ QString FmtLoadStr(int id, std::initializer_list<QVariant> args)
     return FormatText(LoadStr(id), args);
 }
 
-int IndexOfText(const QStringList &list, const QString &text)
-{
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (QString::compare(list.at(i), text, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
-}
-
 namespace {
 
 // The folded form of a character of the Basic Multilingual Plane; ASCII

@@ -19,9 +19,6 @@ QString FormatText(const QString &pattern, std::initializer_list<QVariant> args)
 // LoadStr followed by FormatText.
 QString FmtLoadStr(int id, std::initializer_list<QVariant> args);
 
-// Case-blind search of a string list; -1 when absent.
-int IndexOfText(const QStringList &list, const QString &text);
-
 // Compares texts letter case blind, as QString::compare with
 // Qt::CaseInsensitive does (Unicode simple case folding): below 0, 0 or above
 // 0. Much cheaper for many comparisons of short names: no folded copies.
