@@ -2,6 +2,7 @@
 #include "app/cmdline.h"
 
 #include "about/version.h"
+#include "platform/system/filenames.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -122,7 +123,7 @@ QStringList CommandLineArguments(int argc, char **argv)
 {
     QStringList out;
     for (int i = 0; i < argc; ++i)
-        out.append(QFile::decodeName(argv[i]));
+        out.append(DecodeFileName(QByteArray(argv[i])));
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "util/fileutils.h"
 
 #include "platform/system/filenames.h"
+#include "platform/system/replacefile.h"
 #include "platform/widgets/gauge.h"
 
 #include <QFile>
@@ -178,35 +179,12 @@ TFileIdentity IdentityOf(const struct stat &st)
     return id;
 }
 
-mode_t NewFileMode()
-{
-    const mode_t m = ::umask(022);
-    ::umask(m);
-    return 0666 & ~m;
-}
-
 bool SameFile(const QByteArray &a, const QByteArray &b)
 {
     struct stat sa, sb;
     if (::stat(a.constData(), &sa) != 0 || ::stat(b.constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// Moves the finished temporary file onto the target.
-bool Publish(const QByteArray &temp, const QByteArray &target, TCopyMode mode)
-{
-    if (mode == TCopyMode::cmReplace)
-        return ::rename(temp.constData(), target.constData()) == 0;
-    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    // A file system without that rename: a new link fails when the name exists.
-    if (::link(temp.constData(), target.constData()) != 0)
-        return false;
-    ::unlink(temp.constData());
-    return true;
 }
 
 } // namespace
@@ -317,25 +295,20 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
             return false;
     }
 
-    QByteArray dir = finalTarget.left(finalTarget.lastIndexOf('/') + 1);
-    if (dir.isEmpty())
-        dir = "./";
-    QByteArray temp = dir + PartialPrefix + QByteArray(PartialRandom, 'X');
-    Fd out;
-    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out.fd < 0)
+    TReplacingFile out(finalTarget, PartialPrefix);
+    if (!out.Create(0600))
         return false;
     // The lock marks the file as a copy in progress (see
     // RemoveStalePartialCopies); a second descriptor of the same open file
     // keeps it past the close until the file has its final name.
     Fd lock;
-    if (::flock(out.fd, LOCK_EX | LOCK_NB) == 0)
-        lock.fd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 0);
+    if (::flock(out.Fd(), LOCK_EX | LOCK_NB) == 0)
+        lock.fd = ::fcntl(out.Fd(), F_DUPFD_CLOEXEC, 0);
 
     bool result = true;
     std::int64_t copied = 0;
     {
-        BlockCopier copier(in.fd, out.fd);
+        BlockCopier copier(in.fd, out.Fd());
         for (;;) {
             const ssize_t n = copier.Next();
             if (n < 0) {
@@ -360,45 +333,36 @@ bool CopyFileProgress(const QString &Source, const QString &Target, QObject *Pro
         result = false;
     if (result) {
         const timespec times[2] = {{0, UTIME_NOW}, lastWrite};
-        ::futimens(out.fd, times); // a date that cannot be set is no failure
+        ::futimens(out.Fd(), times); // a date that cannot be set is no failure
         // A replaced file keeps its owner (or is not replaced) and its
         // access, without the set-id bits; a new file gets the usual mode.
         if (replacing) {
             if ((tst.st_uid != ::geteuid() || tst.st_gid != ::getegid())
-                && ::fchown(out.fd, tst.st_uid, tst.st_gid) != 0)
+                && ::fchown(out.Fd(), tst.st_uid, tst.st_gid) != 0)
                 result = false;
-            else if (::fchmod(out.fd, tst.st_mode & 0777) != 0)
+            else if (::fchmod(out.Fd(), tst.st_mode & 0777) != 0)
                 result = false;
-        } else if (::fchmod(out.fd, NewFileMode()) != 0) {
+        } else if (::fchmod(out.Fd(), TReplacingFile::NewFileMode()) != 0) {
             result = false;
         }
         // Data that replace an existing file go to disk before the rename, or
         // a crash could leave neither; a new file has nothing to lose.
-        if (result && replacing && ::fsync(out.fd) != 0)
+        if (result && replacing && ::fsync(out.Fd()) != 0)
             result = false;
     }
     if (result && checks) {
         struct stat written;
-        if (::fstat(out.fd, &written) != 0 || std::int64_t(written.st_size) != opened.Size)
+        if (::fstat(out.Fd(), &written) != 0 || std::int64_t(written.st_size) != opened.Size)
             result = false;
     }
-    if (!out.Close())
+    if (!out.CloseFd())
         result = false;
-    if (result && checks && checks->Accept && !checks->Accept(DecodeFileName(temp)))
+    if (result && checks && checks->Accept && !checks->Accept(DecodeFileName(out.TempPath())))
         result = false;
-    if (result)
-        result = Publish(temp, finalTarget, mode);
-    if (!result) {
-        ::unlink(temp.constData());
+    // Flushed above where a file is replaced; the rename is made durable then.
+    if (!result || !out.Commit(false, mode == TCopyMode::cmReplace ? TReplacingFile::Place::Replace
+                                                                   : TReplacingFile::Place::NoReplace))
         return false;
-    }
     lock.Close();
-    if (replacing) {
-        const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
     return true;
 }

@@ -3,6 +3,8 @@
 #include "platform/printing/printer.h"
 
 #include "platform/system/errors.h"
+#include "platform/system/filenames.h"
+#include "platform/system/replacefile.h"
 #include "platform/system/paths.h"
 #include "platform/system/profile.h"
 
@@ -135,61 +137,45 @@ class TPdfOutput
 {
 public:
     explicit TPdfOutput(const QString &target)
+        : file_(EncodeFileName(ResolvedTarget(target)), QByteArrayLiteral(".zelvar-pdf-"))
     {
-        // A link to a file is followed: the file it names gets the new content.
-        const QFileInfo info(target);
-        target_ = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    }
-    ~TPdfOutput()
-    {
-        if (!temp_.isEmpty())
-            ::unlink(QFile::encodeName(temp_).constData());
     }
     TPdfOutput(const TPdfOutput &) = delete;
     TPdfOutput &operator=(const TPdfOutput &) = delete;
 
-    // Creates the temporary file; false when the target's folder does not take it.
+    // Creates the temporary file (with the mode a new file gets, or the one
+    // the replaced file had); false when the target's folder does not take it.
     bool Open()
     {
-        QByteArray name = QFile::encodeName(QFileInfo(target_).absolutePath() + QStringLiteral("/.zelvar-pdf-XXXXXX"));
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0)
-            return false;
-        temp_ = QFile::decodeName(name);
-        // The mode a new file gets (or the one the replaced file had).
         struct stat st {};
-        mode_t mode;
-        if (::stat(QFile::encodeName(target_).constData(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        const bool ok = ::fchmod(fd, mode) == 0;
-        ::close(fd);
-        return ok;
+        const mode_t mode = ::stat(file_.Target().constData(), &st) == 0 ? (st.st_mode & 07777)
+                                                                         : TReplacingFile::NewFileMode();
+        // The PDF writer writes the file by its name.
+        return file_.Create(mode) && file_.CloseFd();
     }
-    QString TempName() const { return temp_; }
+    QString TempName() const { return DecodeFileName(file_.TempPath()); }
 
     // Checks that the written file is a whole PDF and that it reached the
     // disk, then puts it in the target's place. False when any of that fails;
     // the target then keeps what it held.
     bool Commit()
     {
-        const QByteArray temp = QFile::encodeName(temp_);
-        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(file_.TempPath().constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
-        bool ok = Complete(fd) && ::fsync(fd) == 0;
+        const bool complete = Complete(fd);
         ::close(fd);
-        ok = ok && ::rename(temp.constData(), QFile::encodeName(target_).constData()) == 0;
-        if (ok)
-            temp_.clear();
-        return ok;
+        return complete && file_.Commit(true);
     }
 
 private:
+    // A link to a file is followed: the file it names gets the new content.
+    static QString ResolvedTarget(const QString &target)
+    {
+        const QFileInfo info(target);
+        return info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    }
+
     // A PDF starts with "%PDF-" and ends with "%%EOF" (and a line break): a
     // write that failed on the way leaves the end missing.
     static bool Complete(int fd)
@@ -208,8 +194,7 @@ private:
         return QByteArray(tail, int(n)).trimmed().endsWith("%%EOF");
     }
 
-    QString target_;
-    QString temp_;
+    TReplacingFile file_;
 };
 
 // The printer's drawing surface. Outside a document it only measures; in a
@@ -573,7 +558,7 @@ int SpoolToCups(const QString &queue, const QString &file, const QString &title,
         count = cups->addOption("landscape", "", count, &options);
     // An instance ("queue/instance") prints on its queue.
     const QByteArray dest = queue.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-    const int job = cups->printFile(dest.constData(), QFile::encodeName(file).constData(),
+    const int job = cups->printFile(dest.constData(), EncodeFileName(file).constData(),
                                     title.toUtf8().constData(), count, options);
     cups->freeOptions(count, options);
     return job;

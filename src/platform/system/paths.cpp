@@ -2,6 +2,8 @@
 // font directory.
 #include "platform/system/paths.h"
 
+#include "platform/system/filenames.h"
+
 #include "platform/system/application.h"
 
 #include <QDir>
@@ -33,7 +35,7 @@ QString homeDir()
         return QDir::cleanPath(home);
     const passwd *pw = ::getpwuid(::geteuid());
     if (pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        return QDir::cleanPath(QFile::decodeName(pw->pw_dir));
+        return QDir::cleanPath(DecodeFileName(QByteArray(pw->pw_dir)));
     return {};
 }
 
@@ -52,7 +54,7 @@ QString envOrHome(const char *var, const char *homeSuffix)
 
 bool IsWritableDir(const QString &dir)
 {
-    const QByteArray path = QFile::encodeName(dir);
+    const QByteArray path = EncodeFileName(dir);
     // Asked with the effective credentials, which the writes use too (plain
     // access() answers yes for root even where its capabilities are dropped).
     return QFileInfo(dir).isDir() && ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;

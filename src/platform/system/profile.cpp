@@ -2,6 +2,9 @@
 // profile rules.
 #include "platform/system/profile.h"
 
+#include "platform/system/filenames.h"
+#include "platform/system/replacefile.h"
+
 #include "platform/system/paths.h"
 
 #include <QDir>
@@ -518,7 +521,7 @@ struct Target
 Target TargetOf(const QString &path)
 {
     Target t;
-    QByteArray p = QFile::encodeName(path);
+    QByteArray p = EncodeFileName(path);
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (::lstat(p.constData(), &st) != 0) {
@@ -556,11 +559,6 @@ Target TargetOf(const QString &path)
 constexpr int TempRandom = 6;
 const char TempSuffix[] = ".tmp";
 
-QByteArray TempPrefix(const Target &t)
-{
-    return t.dir + "/." + t.name + '-';
-}
-
 bool IsOurTemp(const Target &t, const char *entry)
 {
     const QByteArray prefix = '.' + t.name + '-';
@@ -575,14 +573,6 @@ bool IsOurTemp(const Target &t, const char *entry)
             return false;
     }
     return true;
-}
-
-// A new temporary file beside the target (so that the rename stays on one
-// file system), or -1.
-int OpenTemp(const Target &t, QByteArray &tempPath)
-{
-    tempPath = TempPrefix(t) + QByteArray(TempRandom, 'X') + TempSuffix;
-    return ::mkostemps(tempPath.data(), int(sizeof TempSuffix) - 1, O_CLOEXEC);
 }
 
 // Holds the lock file ".<name>.lock" beside the target while it lives: the
@@ -760,7 +750,7 @@ void Refresh(Entry &e, const QString &path, bool locked = false)
     if (e.holds > 0 && e.loaded && e.checkedInBatch)
         return;
     e.checkedInBatch = e.holds > 0;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodeFileName(path);
     if (!e.swept) {
         // The first look at the file in this process: a killed write of an
         // earlier run may have left its temporary file.
@@ -831,33 +821,16 @@ bool WriteOut(Entry &e, const QString &path, const Target &t)
 {
     if (!MayReplace(e, t))
         return false;
-    QByteArray tempPath;
-    const int fd = OpenTemp(t, tempPath);
-    if (fd < 0)
-        return false;
+    TReplacingFile file(t.path, '.' + t.name + '-', TempSuffix);
     struct stat st;
     const bool replacing = ::stat(t.path.constData(), &st) == 0;
-    const mode_t mode = replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = WriteFully(fd, e.doc.Serialize());
-    ok = ok && ::fchmod(fd, mode) == 0;
+    if (!file.Create(replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask())))
+        return false;
     // The new content must be on disk before it takes the place of the old,
     // or a crash could leave neither. A new file has nothing to lose.
-    ok = ok && (!replacing || ::fsync(fd) == 0);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tempPath.constData(), t.path.constData()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.constData());
+    if (!WriteFully(file.Fd(), e.doc.Serialize()) || !file.Commit(replacing))
         return false;
-    }
-    if (replacing) {
-        // Make the rename itself durable.
-        const int dfd = ::open(t.dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
-    e.stamp = StampOfPath(QFile::encodeName(path));
+    e.stamp = StampOfPath(EncodeFileName(path));
     return true;
 }
 
@@ -867,13 +840,9 @@ bool ProveWritable(const Entry &e, const Target &t)
 {
     if (!MayReplace(e, t))
         return false;
-    QByteArray tempPath;
-    const int fd = OpenTemp(t, tempPath);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(tempPath.constData());
-    return true;
+    // Made and removed again by the writer, as a write would make it.
+    TReplacingFile probe(t.path, '.' + t.name + '-', TempSuffix);
+    return probe.Create(0600);
 }
 
 bool Storable(const QString &section, const QString &key, const QString &value)
@@ -905,7 +874,7 @@ bool FlushEntry(Entry &e, const QString &path)
     } else {
         FileLock lock(t, true);
         // Someone else may have changed the file since it was read.
-        if (!(StampOfPath(QFile::encodeName(path)) == e.stamp))
+        if (!(StampOfPath(EncodeFileName(path)) == e.stamp))
             e.loaded = false;
         Refresh(e, path, lock.Held());
         ok = WriteOut(e, path, t);
