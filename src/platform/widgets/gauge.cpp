@@ -1,6 +1,8 @@
 // The gauge: a bar with the per-cent figure on it.
 #include "platform/widgets/gauge.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
@@ -112,4 +114,16 @@ QSize TProgressBar::sizeHint() const
 void TProgressBar::paintEvent(QPaintEvent *event)
 {
     PaintBar(this, event, min_, max_, position_, false);
+}
+
+void TGauge::ShowFraction(double done)
+{
+    const double scaled = std::nearbyint(done * MaxValue());
+    SetProgress(std::int32_t(std::int64_t(scaled) + MinValue()));
+}
+
+void TProgressBar::ShowFraction(double done)
+{
+    const double scaled = std::nearbyint(done * Max());
+    SetPosition(std::int16_t(std::int16_t(std::int64_t(scaled)) + Min()));
 }

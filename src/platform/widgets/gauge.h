@@ -2,12 +2,14 @@
 
 // The gauge: a bar with the per-cent figure on it.
 
+#include "platform/system/progress.h"
+
 #include <QWidget>
 #include <cstdint>
 
 // The gauge of the class library's samples: a bar filled from MinValue to
 // MaxValue with the per-cent figure on it. Progress always lies in the range.
-class TGauge final : public QWidget
+class TGauge final : public QWidget, public TProgressDisplay
 {
     Q_OBJECT
 public:
@@ -20,6 +22,9 @@ public:
     void SetMinValue(std::int32_t value);
     void SetMaxValue(std::int32_t value);
     void SetProgress(std::int32_t value);
+    // The fraction as a part of MaxValue, rounded (halves to the even
+    // neighbour), counted from MinValue.
+    void ShowFraction(double done) override;
 
     QSize sizeHint() const override;
 
@@ -37,7 +42,7 @@ private:
 
 // The system progress bar: Min, Max and Position are 16-bit values;
 // Position always lies in [Min, Max].
-class TProgressBar final : public QWidget
+class TProgressBar final : public QWidget, public TProgressDisplay
 {
     Q_OBJECT
 public:
@@ -50,6 +55,9 @@ public:
     void SetMin(std::int16_t value);
     void SetMax(std::int16_t value);
     void SetPosition(std::int16_t value);
+    // The fraction as a part of Max, rounded (halves to the even neighbour),
+    // counted from Min.
+    void ShowFraction(double done) override;
 
     QSize sizeHint() const override;
 

@@ -1,0 +1,308 @@
+// The copy of a file in blocks (in the kernel where it can), with progress,
+// through a temporary file that takes the target's place only when complete.
+#include "platform/system/filecopy.h"
+
+#include "platform/system/filenames.h"
+#include "platform/system/progress.h"
+#include "platform/system/replacefile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BlockSize = 32768;
+
+// Closes a descriptor once; reports whether the close succeeded.
+struct Fd
+{
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool Close()
+    {
+        const int f = fd;
+        fd = -1;
+        return f < 0 || ::close(f) == 0;
+    }
+};
+
+void ShowProgress(TProgressDisplay *progress, std::int64_t copied, std::int32_t total)
+{
+    if (progress && total != 0)
+        progress->ShowFraction(double(copied) / double(total));
+}
+
+bool WriteAll(int fd, const char *data, std::size_t n, std::size_t &written)
+{
+    written = 0;
+    while (written < n) {
+        const ssize_t w = ::write(fd, data + written, n - written);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        written += std::size_t(w);
+    }
+    return true;
+}
+
+// Copies one block at a time from one file to another: inside the kernel
+// where the file systems allow it, else through a buffer of ours.
+class BlockCopier
+{
+public:
+    BlockCopier(int in, int out) : in_(in), out_(out) {}
+
+    // The bytes copied, 0 at the end of the source, -1 on failure.
+    ssize_t Next()
+    {
+        for (;;) {
+            if (inKernel_) {
+                const ssize_t n = ::copy_file_range(in_, nullptr, out_, nullptr, BlockSize, 0);
+                if (n >= 0) {
+                    started_ = true;
+                    return n;
+                }
+                if (errno == EINTR)
+                    continue;
+                if (started_ || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+                    return -1;
+                inKernel_ = false; // not between these two files
+            }
+            if (!buffer_)
+                buffer_ = std::make_unique<char[]>(BlockSize);
+            const ssize_t n = ::read(in_, buffer_.get(), BlockSize);
+            if (n < 0 && errno == EINTR)
+                continue;
+            std::size_t written = 0;
+            if (n < 0 || !WriteAll(out_, buffer_.get(), std::size_t(n), written))
+                return -1;
+            return n;
+        }
+    }
+
+private:
+    int in_;
+    int out_;
+    bool inKernel_ = true;
+    bool started_ = false;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// Temporary files of copies: a fixed prefix and six characters of mkostemp,
+// so that the name's length never depends on the target's.
+constexpr char PartialPrefix[] = ".zelvar-copy-";
+constexpr int PartialRandom = 6;
+
+TFileIdentity IdentityOf(const struct stat &st)
+{
+    TFileIdentity id;
+    if (!S_ISREG(st.st_mode))
+        return id;
+    id.Device = std::uint64_t(st.st_dev);
+    id.Inode = std::uint64_t(st.st_ino);
+    id.Size = std::int64_t(st.st_size);
+    id.LastWrite = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+bool SameFile(const QByteArray &a, const QByteArray &b)
+{
+    struct stat sa, sb;
+    if (::stat(a.constData(), &sa) != 0 || ::stat(b.constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+TFileIdentity FileIdentityOf(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(EncodeFileName(path).constData(), &st) != 0)
+        return {};
+    return IdentityOf(st);
+}
+
+bool IsPartialCopyName(const QString &fileName)
+{
+    const QLatin1String prefix(PartialPrefix);
+    if (fileName.size() != prefix.size() + PartialRandom || !fileName.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < fileName.size(); ++i) {
+        const char16_t c = fileName.at(i).unicode();
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int RemoveStalePartialCopies(const QString &dir)
+{
+    const QByteArray path = EncodeFileName(dir);
+    const int dfd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return 0;
+    DIR *d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *e = ::readdir(d)) {
+        if (!IsPartialCopyName(QString::fromLatin1(e->d_name)))
+            continue;
+        // A copy in progress holds a lock on its file until the file has its
+        // final name; a file that can be locked belongs to no running copy.
+        Fd f;
+        f.fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat byFd, byName;
+        if (f.fd < 0 || ::fstat(f.fd, &byFd) != 0 || !S_ISREG(byFd.st_mode))
+            continue;
+        if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file that was locked under that name.
+        if (::fstatat(dfd, e->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || byName.st_dev != byFd.st_dev
+            || byName.st_ino != byFd.st_ino)
+            continue;
+        if (::unlinkat(dfd, e->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+bool CopyFileProgress(const QString &Source, const QString &Target, TProgressDisplay *Progress, TCopyMode mode,
+                      const TCopyChecks *checks)
+{
+    if (Source.toUpper() == Target.toUpper())
+        return false;
+    const QByteArray source = EncodeFileName(Source);
+    const QByteArray target = EncodeFileName(Target);
+    if (source.isEmpty() || target.isEmpty() || SameFile(source, target))
+        return false;
+
+    Fd in;
+    in.fd = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never wait on a pipe
+    if (in.fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const timespec lastWrite = st.st_mtim;
+    const TFileIdentity opened = IdentityOf(st);
+    // The size as the file utilities report it: its low 32 bits.
+    const std::int32_t total = std::int32_t(std::uint32_t(std::uint64_t(st.st_size) & 0xFFFFFFFFu));
+    if (checks && !(opened == checks->Source))
+        return false; // not the file the caller knows (replaced, changed or gone)
+
+    // An existing target must be one this process may write, as rewriting it
+    // in place would need. A symbolic link stays: the file it names is the
+    // one replaced. That file keeps its mode and owner, and a file of several
+    // names is refused, since a new file would part it from its other names.
+    QByteArray finalTarget = target;
+    struct stat tst;
+    const bool replacing = ::lstat(target.constData(), &tst) == 0;
+    if (replacing) {
+        if (mode == TCopyMode::cmNoReplace)
+            return false;
+        const int probe = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0)
+            return false;
+        ::close(probe);
+        if (S_ISLNK(tst.st_mode)) {
+            char *resolved = ::realpath(target.constData(), nullptr);
+            if (!resolved)
+                return false;
+            finalTarget = QByteArray(resolved);
+            ::free(resolved);
+            if (::lstat(finalTarget.constData(), &tst) != 0)
+                return false;
+        }
+        if (!S_ISREG(tst.st_mode) || tst.st_nlink > 1)
+            return false;
+    }
+
+    TReplacingFile out(finalTarget, PartialPrefix);
+    if (!out.Create(0600))
+        return false;
+    // The lock marks the file as a copy in progress (see
+    // RemoveStalePartialCopies); a second descriptor of the same open file
+    // keeps it past the close until the file has its final name.
+    Fd lock;
+    if (::flock(out.Fd(), LOCK_EX | LOCK_NB) == 0)
+        lock.fd = ::fcntl(out.Fd(), F_DUPFD_CLOEXEC, 0);
+
+    bool result = true;
+    std::int64_t copied = 0;
+    {
+        BlockCopier copier(in.fd, out.Fd());
+        for (;;) {
+            const ssize_t n = copier.Next();
+            if (n < 0) {
+                result = false;
+                break;
+            }
+            copied += n;
+            ShowProgress(Progress, copied, total);
+            if (n == 0)
+                break;
+        }
+    }
+    if (result && checks) {
+        // The source as it is now must still be the file that was opened, whole.
+        struct stat now;
+        if (copied != opened.Size || ::fstat(in.fd, &now) != 0 || !(IdentityOf(now) == opened)
+            || !(FileIdentityOf(Source) == opened))
+            result = false;
+    }
+
+    if (!in.Close())
+        result = false;
+    if (result) {
+        const timespec times[2] = {{0, UTIME_NOW}, lastWrite};
+        ::futimens(out.Fd(), times); // a date that cannot be set is no failure
+        // A replaced file keeps its owner (or is not replaced) and its
+        // access, without the set-id bits; a new file gets the usual mode.
+        if (replacing) {
+            if ((tst.st_uid != ::geteuid() || tst.st_gid != ::getegid())
+                && ::fchown(out.Fd(), tst.st_uid, tst.st_gid) != 0)
+                result = false;
+            else if (::fchmod(out.Fd(), tst.st_mode & 0777) != 0)
+                result = false;
+        } else if (::fchmod(out.Fd(), TReplacingFile::NewFileMode()) != 0) {
+            result = false;
+        }
+        // Data that replace an existing file go to disk before the rename, or
+        // a crash could leave neither; a new file has nothing to lose.
+        if (result && replacing && ::fsync(out.Fd()) != 0)
+            result = false;
+    }
+    if (result && checks) {
+        struct stat written;
+        if (::fstat(out.Fd(), &written) != 0 || std::int64_t(written.st_size) != opened.Size)
+            result = false;
+    }
+    if (!out.CloseFd())
+        result = false;
+    if (result && checks && checks->Accept && !checks->Accept(DecodeFileName(out.TempPath())))
+        result = false;
+    // Flushed above where a file is replaced; the rename is made durable then.
+    if (!result || !out.Commit(false, mode == TCopyMode::cmReplace ? TReplacingFile::Place::Replace
+                                                                   : TReplacingFile::Place::NoReplace))
+        return false;
+    lock.Close();
+    return true;
+}
