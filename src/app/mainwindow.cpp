@@ -472,11 +472,18 @@ void TFormZelvar::setVisible(bool visible)
     // position is that of the frame, which the window manager adds only once
     // it takes a window; applied to a window already made, the position
     // would land on its inside and the window creep by the frame each start.
-    if (visible && !shownOnce_) {
+    const bool first = visible && !shownOnce_;
+    if (first) {
         shownOnce_ = true;
         FormShow();
     }
     QWidget::setVisible(visible);
+    // The font list has the focus first, so that the arrow keys step through
+    // the fonts at once (the drive box, first in the Tab order, would change
+    // the drive instead).
+    if (first)
+        (FileListBox1->isVisibleTo(this) ? static_cast<QWidget *>(FileListBox1) : ListBoxInstalledFonts)
+            ->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormZelvar::FormShow()

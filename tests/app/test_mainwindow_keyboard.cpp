@@ -96,6 +96,24 @@ TEST_F(Keyboard, EveryControlHasANameAndADescription)
     EXPECT_EQ(w.LabelANSIcode->buddy(), w.QvNumEditASCII);
 }
 
+// At start the arrow keys step through the fonts: the file list has the
+// focus, and Down shows the first file.
+TEST_F(Keyboard, TheFileListHasTheFocusAtStart)
+{
+    const QString file = uninstalledFont(QStringLiteral("a.ttf"));
+    if (file.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    // The browser starts in the folder the settings name.
+    sandbox.write(QStringLiteral("bin/Zelvar.ini"), QStringLiteral("[options]\ndir=%1\n").arg(fontDir).toUtf8());
+    auto &w = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w.FileListBox1; }))
+        << FocusName(w).toStdString();
+    ASSERT_EQ(w.FileListBox1->count(), 1) << w.DirectoryListBox1->Directory().toStdString();
+    QTest::keyClick(w.FileListBox1, Qt::Key_Down);
+    EXPECT_EQ(w.ShownFile(), file) << w.FileListBox1->currentRow();
+    EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
+}
+
 TEST_F(Keyboard, TabVisitsEveryControlInWindowOrder)
 {
     auto &w = open();

@@ -98,8 +98,8 @@ QString PdfFileNameFor(const QString &docName)
 
 // Asks for the PDF printer's output file, as a save dialog does: it suggests
 // a name made of the document's name, starts in the folder used last (else
-// the documents folder, else home), and adds ".pdf" to a name without an
-// extension. Empty when the user cancels.
+// the documents folder, else home), and adds ".pdf" to a name that does not
+// end in it. Empty when the user cancels.
 QString AskPdfOutputFile(const QString &docName)
 {
     QString dir = GetPrivateProfileString(kPdfSection, kPdfFolderKey, QString(), PdfSettingsFile());
@@ -120,7 +120,8 @@ QString AskPdfOutputFile(const QString &docName)
     QString file = dialog.selectedFiles().constFirst();
     if (file.isEmpty())
         return {};
-    if (QFileInfo(file).suffix().isEmpty())
+    // A name with a dot ("c059.v2") has no extension of a PDF either.
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
     // Remembered for the next time; a settings file that cannot be written
     // does not stop the printing.

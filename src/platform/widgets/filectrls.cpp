@@ -505,6 +505,15 @@ void TFileListBox::mousePressEvent(QMouseEvent *event)
 void TFileListBox::keyPressEvent(QKeyEvent *event)
 {
     const int before = ItemIndex();
+    // With nothing selected, the first arrow key selects the entry the
+    // keyboard is on (the first, once the list has the focus), rather than
+    // passing over it.
+    if (before < 0 && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && event->modifiers() == Qt::NoModifier
+        && currentRow() >= 0) {
+        setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+        click();
+        return;
+    }
     QListWidget::keyPressEvent(event);
     if (ItemIndex() != before)
         click();

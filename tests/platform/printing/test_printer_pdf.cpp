@@ -166,6 +166,8 @@ TEST_F(PdfPrinter, DialogSuggestsANameAndAFolderAndAddsTheExtension)
          elsewhere + "/report.PDF"},
         {"a remembered folder that is gone", true, sandbox.file("gone"), {}, {}, docs, "Zelvar.pdf", "x",
          docs + "/x.pdf"},
+        // A dot in the name is no extension of a PDF.
+        {"a name with a dot", true, {}, {}, "C059", docs, "C059.pdf", "c059.v2", docs + "/c059.v2.pdf"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
