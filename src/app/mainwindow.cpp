@@ -407,7 +407,8 @@ void TFormZelvar::DrawStylePictures()
 }
 
 // Names and descriptions for screen readers, the order of the Tab key, and
-// the keys F1 (help at the window's topic) and Ctrl+Q (close, as Exit does).
+// the keys F1 (help at the window's topic), Ctrl+Q (close, as Exit does)
+// and F5 (read the folder again).
 void TFormZelvar::SetUpKeyboard()
 {
     const struct { QWidget *control; QString name; QString description; } described[] = {
@@ -457,6 +458,8 @@ void TFormZelvar::SetUpKeyboard()
     connect(help, &QShortcut::activated, this, &TFormZelvar::SpeedButtonHelpClick);
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &TFormZelvar::close);
+    auto *reread = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(reread, &QShortcut::activated, this, &TFormZelvar::RereadFolder);
 }
 
 void TFormZelvar::changeEvent(QEvent *event)

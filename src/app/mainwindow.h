@@ -155,6 +155,8 @@ public:
     void ComboBoxFileTypeChange();
     void ComboBoxFaceChange();
     void DirectoryListBox1CannotOpen(const QString &dir);
+    // F5: the folder shown is read again; the file shown stays selected.
+    void RereadFolder();
 
     // Where the About button gets its window (owned by the application): asked
     // on each click, so that the window need be made only once it is wanted.

@@ -61,6 +61,24 @@ void TFormZelvar::ShowDirectoryStatus()
     StatusBar1->showMessage(text);
 }
 
+void TFormZelvar::RereadFolder()
+{
+    const QString dir = DirectoryListBox1->Directory();
+    if (!DirectoryListBox1->SetDirectory(dir)) {
+        DirectoryListBox1CannotOpen(dir);
+        return;
+    }
+    // The file shown stays the one selected when it is still there.
+    const QFileInfo shown(ShownFile());
+    if (!shown.fileName().isEmpty() && shown.absolutePath() == QFileInfo(dir).absoluteFilePath()) {
+        const auto found = FileListBox1->findItems(shown.fileName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (!found.isEmpty()) {
+            FileListBox1->SetItemIndex(FileListBox1->row(found.first()));
+            lastFileIndex_ = FileListBox1->ItemIndex();
+        }
+    }
+}
+
 void TFormZelvar::DirectoryListBox1CannotOpen(const QString &dir)
 {
     StatusBar1->showMessage(QFileInfo::exists(dir) ? QStringLiteral("Cannot open folder %1: it cannot be read").arg(DisplayFileName(dir))

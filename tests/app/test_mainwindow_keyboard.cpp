@@ -114,6 +114,31 @@ TEST_F(Keyboard, TheFileListHasTheFocusAtStart)
     EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
 }
 
+// F5 reads the folder again: a file copied into it appears, one removed
+// goes, and the file shown stays selected.
+TEST_F(Keyboard, F5ReadsTheFolderAgain)
+{
+    const QString shown = uninstalledFont(QStringLiteral("b.ttf"));
+    if (shown.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    uninstalledFont(QStringLiteral("gone.ttf"));
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("b.ttf"));
+    ASSERT_EQ(w.ShownFile(), shown);
+    uninstalledFont(QStringLiteral("a.ttf"));
+    ASSERT_TRUE(QFile::remove(fontDir + QStringLiteral("/gone.ttf")));
+    QTest::keyClick(w.FileListBox1, Qt::Key_F5);
+    QStringList listed;
+    for (int i = 0; i < w.FileListBox1->count(); ++i)
+        listed << w.FileListBox1->item(i)->text();
+    EXPECT_EQ(listed, (QStringList{"a.ttf", "b.ttf"}));
+    EXPECT_EQ(w.FileListBox1->FileName(), shown);
+    EXPECT_EQ(w.ShownFile(), shown);
+    // A click on the file shown does not load it again.
+    EXPECT_EQ(w.LastFileIndex(), 1);
+}
+
 TEST_F(Keyboard, TabVisitsEveryControlInWindowOrder)
 {
     auto &w = open();

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -166,3 +167,21 @@ TEST(InstalledHelp, InstalledProgramFindsItsHelpFile)
 }
 
 } // namespace
+
+// Escape and Ctrl+W close the help window, as they close help elsewhere.
+TEST(HelpWindow, EscapeAndCtrlWClose)
+{
+    const struct { const char *name; Qt::Key key; Qt::KeyboardModifiers modifiers; } keys[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        ShowHelpTopic(QString(), 1, Application().ExeDir());
+        QWidget *window = HelpViewerWindow();
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(window->isVisible());
+        QTest::keyClick(HelpViewerBrowser(), k.key, k.modifiers);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
