@@ -114,6 +114,7 @@ void TFormZelvar::SpeedButtonDruckenClick()
         specimen.family = LabelFontName->text();
         specimen.styleName = LabelFontStyle->text();
         specimen.faceFamily = shown_ ? shown_->DrawFamily() : QString();
+        specimen.cffOutlines = shown_ && shown_->CffOutlines();
         specimen.style = font.Style();
         specimen.lines = SampleLines();
         const TSheetKind kind = TSheetKind(sheetKind_);

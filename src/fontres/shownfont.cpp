@@ -15,6 +15,7 @@ TShownFont TShownFont::OfLoadedFile(const TFontLoader &loader, int entry, bool w
     f.style_ = ShownStyleName(loader.FontStyles().value(entry));
     f.drawFamily_ = loader.FaceFamilies().value(entry);
     f.installed_ = loader.FontFlags().value(entry).contains(QLatin1Char('I'));
+    f.cffOutlines_ = ReadFontFileFacts(f.file_, f.face_).cffOutlines;
     if (withFaces) {
         // Only a collection of several fonts offers a choice.
         const QList<TFontFaceName> faces = FontFileFaces(f.file_);

@@ -37,6 +37,8 @@ public:
     const QString &DrawFamily() const { return drawFamily_; }
     // This very face is installed (always, for an installed family).
     bool Installed() const { return installed_; }
+    // The face's outlines are CFF: an OpenType font, not a TrueType one.
+    bool CffOutlines() const { return cffOutlines_; }
     // The faces of a collection of several fonts; empty otherwise.
     const QList<TFontFaceName> &Faces() const { return faces_; }
 
@@ -52,6 +54,7 @@ private:
     int face_ = 0;
     QString family_, style_, drawFamily_;
     bool installed_ = false;
+    bool cffOutlines_ = false;
     QList<TFontFaceName> faces_;
     struct LazyFacts
     {

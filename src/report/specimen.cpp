@@ -447,7 +447,10 @@ TCoverageCount WesternCoverage(const TFontFacts &facts)
 
 void PrintSampleSheet(TQvReport &r, const TSpecimen &specimen, const QDateTime &now)
 {
-    QString title = FmtLoadStr(2004, {specimen.family});
+    // The title names the kind of font the file is: TrueType, or OpenType
+    // for CFF outlines.
+    QString title = specimen.cffOutlines ? FormatText(QStringLiteral("Test print OpenType Font \"%s\""), {specimen.family})
+                                         : FmtLoadStr(2004, {specimen.family});
     if (!specimen.styleName.isEmpty())
         title += QLatin1Char(' ') + specimen.styleName;
     r.PrintLine(title);

@@ -31,6 +31,7 @@ struct TSpecimen
     QString family;                // the family the sheet's font names
     QString styleName;             // the face's style, shown after the family; empty for a regular face
     QString faceFamily;            // the family that draws the face; the family itself when empty
+    bool cffOutlines = false;      // an OpenType font with CFF outlines, named so on the sample sheet
     TFontStyles style = 0;         // bold, italic, underline of the sample
     QStringList lines;             // the sample lines
     TFontFacts facts;              // read from the font's file

@@ -318,7 +318,8 @@ TEST_F(Opening, OpenTypeFileShowsInstallsAndPrints)
     w.SpeedButtonDrucken->click();
     ASSERT_EQ(TPrinter::instance().Documents().size(), printed + 1);
     const QStringList texts = pageTexts(&family);
-    EXPECT_EQ(texts.value(0), "Test print TrueType Font \"Zelvar Open\"");
+    // An OpenType font with CFF outlines is named as the kind it is.
+    EXPECT_EQ(texts.value(0), "Test print OpenType Font \"Zelvar Open\"");
     EXPECT_EQ(family, RegisteredFaceFamily(file));
 
     w.SpeedButtonInstall->click();

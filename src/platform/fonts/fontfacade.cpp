@@ -378,6 +378,7 @@ TFontFileFacts readFontFileFacts(FontFile &file, int faceIndex, const QString &n
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
         return facts;
     facts.valid = true;
+    facts.cffOutlines = qstrcmp(format, "CFF") == 0;
     FaceNames names = fontconfigNames(face.get(), namedAs);
     facts.families = std::move(names.families);
     facts.family = facts.families.value(0);

@@ -27,6 +27,8 @@ struct TFontFileFacts
     // style the first of them.
     QString style;
     QStringList styles;
+    // The face's outlines are CFF (an OpenType font), not TrueType.
+    bool cffOutlines = false;
 };
 
 // Opens a face of the file (of a collection: face faceIndex, counted from 0)
