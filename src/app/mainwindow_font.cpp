@@ -6,13 +6,16 @@
 
 #include "dialogs/messagedialogs.h"
 #include "fontres/fontloader.h"
+#include "platform/system/filenames.h"
 #include "platform/system/strings.h"
 #include "platform/widgets/screen.h"
 #include "report/specimen.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -28,6 +31,8 @@ void TFormZelvar::ShowFontFile(const QString &fileName, int face)
         Screen().SetCursor(crDefault);
         ShowErrorBox(LoadStr(2003));
         ResetFontDisplay();
+        // Which file, and why.
+        StatusBar1->showMessage(FontLoadProblem(fileName, face, DisplayFileName(QFileInfo(fileName).fileName())));
     }
     Screen().SetCursor(crDefault);
 }

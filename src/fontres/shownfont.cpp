@@ -62,6 +62,14 @@ QFont FontOfFamily(const QFont &base, const QString &family, bool alone)
     return f;
 }
 
+QString FontLoadProblem(const QString &fileName, int faceIndex, const QString &displayName)
+{
+    QString reason = FontFileProblem(fileName, faceIndex);
+    if (reason.isEmpty())
+        reason = QStringLiteral("it is not of the file type chosen, or the font system refused it");
+    return QStringLiteral("Cannot show %1: %2").arg(displayName, reason);
+}
+
 bool CopyHoldsShownFamily(const QString &copy, const QString &shownFamily, const QString &installedAs)
 {
     // A name read from a resource file may be cut (at 33 bytes).

@@ -76,4 +76,9 @@ QFont FontOfFamily(const QFont &base, const QString &family, bool alone);
 // installed as `installedAs` (a face without a family name of its own takes
 // the installed file's name). A family shown cut short (a name of 30 bytes
 // or more read from a resource file) matches by its start.
+// Why a file cannot be shown, for the status line: its name and the reason
+// the font system gives ("a.ttf: the file is empty"); a file of another type
+// than the loader takes says so.
+QString FontLoadProblem(const QString &fileName, int faceIndex, const QString &displayName);
+
 bool CopyHoldsShownFamily(const QString &copy, const QString &shownFamily, const QString &installedAs);

@@ -217,6 +217,8 @@ TEST_F(MainWindow, AFileThatIsNoFontResetsTheDisplay)
     ASSERT_EQ(w.LabelFontName->text(), "Zelvar Test");
     clickFile(QStringLiteral("b.ttf"));
     EXPECT_EQ(errors, QStringList{"Error loading font!"});
+    // The status line says which file and why.
+    EXPECT_EQ(w.StatusBar1->currentMessage(), "Cannot show b.ttf: it is no font file the font system knows");
     EXPECT_TRUE(w.LabelFontName->text().isEmpty());
     EXPECT_EQ(w.Memo1->font().family(), "Arial");
     EXPECT_TRUE(w.Memo1->font().bold());

@@ -39,6 +39,10 @@ struct TFontFileFacts
 // (a copy checked under the name it is about to take).
 TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex = 0, const QString &namedAs = QString());
 
+// Why a face of a file is no font the program takes, in the user's words
+// ("the file is empty", "it is cut short"); empty when it is one.
+QString FontFileProblem(const QString &path, int faceIndex = 0);
+
 // One face of a font file, as a chooser lists it.
 struct TFontFaceName
 {

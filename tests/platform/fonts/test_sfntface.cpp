@@ -124,4 +124,22 @@ TEST_F(SfntFace, CollectionFaceTakenOutAlone)
     EXPECT_TRUE(SfntFaceUnderFamily(collection, 2, QStringLiteral("X")).isEmpty());
 }
 
+// Why a file is no font, in the user's words.
+TEST_F(SfntFace, ProblemsOfFilesThatAreNoFonts)
+{
+    const struct { const char *name; QString path; QString problem; int face; } rows[] = {
+        {"a font", sandbox.write(QStringLiteral("ok.ttf"), dejavu), QString(), 0},
+        {"empty", sandbox.write(QStringLiteral("empty.ttf"), QByteArray()), QStringLiteral("the file is empty"), 0},
+        {"text", sandbox.write(QStringLiteral("text.ttf"), "just some text"),
+         QStringLiteral("it is no font file the font system knows"), 0},
+        {"cut short", sandbox.write(QStringLiteral("cut.ttf"), dejavu.left(dejavu.size() / 2)),
+         QStringLiteral("it is cut short: a part of it lies beyond the end of the file"), 0},
+        {"a face it lacks", sandbox.file(QStringLiteral("ok.ttf")), QStringLiteral("it has no face 2"), 1},
+        {"a folder", sandbox.path(), QStringLiteral("it is no regular file"), 0},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(FontFileProblem(row.path, row.face), row.problem) << row.name;
+    EXPECT_TRUE(FontFileProblem(sandbox.file(QStringLiteral("missing.ttf"))).startsWith("it cannot be found"));
+}
+
 } // namespace
