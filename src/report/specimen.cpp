@@ -386,6 +386,25 @@ QList<TFactLine> FontFactLines(const TFontFacts &facts)
     return out;
 }
 
+namespace {
+
+// A long licence fills pages: the sheet shows its start, cut at a word, and
+// says how much more there is.
+constexpr qsizetype LicenceShown = 400;
+
+QString ShortenedLicence(const QString &licence)
+{
+    const QString text = licence.simplified();
+    if (text.size() <= LicenceShown)
+        return licence;
+    qsizetype cut = text.lastIndexOf(QLatin1Char(' '), LicenceShown);
+    if (cut <= 0)
+        cut = LicenceShown;
+    return text.left(cut) + QStringLiteral(" ... (%1 more characters)").arg(text.size() - cut);
+}
+
+} // namespace
+
 void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
 {
     PrintHeading(r, QStringLiteral("Font facts: %1").arg(SpecimenName(specimen)), 14);
@@ -395,7 +414,8 @@ void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
     r.SetFont(LabelFont(9));
     try {
         for (const TFactLine &fact : FontFactLines(specimen.facts)) {
-            const QStringList lines = fact.value.split(QLatin1Char('\n'));
+            const QString value = fact.label == QLatin1String("Licence") ? ShortenedLicence(fact.value) : fact.value;
+            const QStringList lines = value.split(QLatin1Char('\n'));
             r.PrintLine(fact.label + QStringLiteral(": ") + lines.front().trimmed());
             for (qsizetype i = 1; i < lines.size(); ++i)
                 r.PrintLine(lines.at(i).trimmed());

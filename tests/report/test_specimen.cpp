@@ -336,6 +336,38 @@ TEST_F(Sheets, FactsSheetListsEveryFact)
     EXPECT_EQ(report->Font().Name(), "Liberation Serif");
 }
 
+// A long licence is shown by its start, cut at a word, with how much more
+// there is; a short one whole.
+TEST_F(Sheets, FactsSheetShowsTheStartOfALongLicence)
+{
+    const struct { const char *name; QString licence; QString line; } rows[] = {
+        {"short", QStringLiteral("Free to use."), QStringLiteral("Licence: Free to use.")},
+        {"long", QStringLiteral("word ").repeated(200).trimmed(),
+         QStringLiteral("Licence: ") + QStringLiteral("word ").repeated(79) + QStringLiteral("word ... (600 more characters)")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TSpecimen s;
+        s.family = QStringLiteral("Zelvar Licence");
+        s.facts.licence = row.licence;
+        report->BeginDoc();
+        PrintFontFacts(*report, s);
+        finish();
+        // Wrapped lines are joined back for the comparison.
+        QString joined;
+        bool in = false;
+        for (const Run &r : runs()) {
+            if (r.text.startsWith("Licence: "))
+                in = true;
+            else if (r.text.contains(QLatin1Char(':')) && !r.text.contains("more characters"))
+                in = false;
+            if (in)
+                joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + r.text;
+        }
+        EXPECT_EQ(joined.simplified(), row.line.simplified());
+    }
+}
+
 // Fonts whose name, OS/2 or cmap table is missing or damaged: every sheet is
 // made, and a fact the font cannot tell reads "unknown".
 TEST_F(Sheets, DamagedTablesGiveEverySheetWithUnknownFacts)
