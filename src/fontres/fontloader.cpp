@@ -187,7 +187,7 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     const TFontFileFacts facts = ReadFontFileFacts(fileName, faceIndex);
     QStringList names{name};
     if (flags.contains(QLatin1Char('F')))
-        names += FontFileFamilies(fileName, faceIndex);
+        names += ShownFamilies(facts);
     const bool installed = isInstalledFace(fileName, names, facts.styles);
     if (installed)
         flags += QLatin1Char('I');

@@ -161,8 +161,13 @@ QString ShownStyleName(const QString &style)
 
 QStringList FontFileFamilies(const QString &path, int faceIndex, const QString &namedAs)
 {
+    return ShownFamilies(ReadFontFileFacts(path, faceIndex, namedAs));
+}
+
+QStringList ShownFamilies(const TFontFileFacts &facts)
+{
     QStringList out;
-    for (const QString &family : ReadFontFileFacts(path, faceIndex, namedAs).families) {
+    for (const QString &family : facts.families) {
         const QString shown = ShownFamilyName(family);
         if (!shown.isEmpty() && !out.contains(shown, Qt::CaseInsensitive))
             out.append(shown);

@@ -38,6 +38,8 @@ QString ShownStyleName(const QString &style);
 // the file is no font. `namedAs`: see
 // ReadFontFileFacts.
 QStringList FontFileFamilies(const QString &path, int faceIndex = 0, const QString &namedAs = QString());
+// The same, of facts already read.
+QStringList ShownFamilies(const TFontFileFacts &facts);
 
 // Draws a font alone: characters it lacks show its own missing-glyph box
 // instead of being taken from another font. For every font that shows the

@@ -230,8 +230,9 @@ QByteArray SfntFaceUnderFamily(const QByteArray &file, int faceIndex, const QStr
 
     // The new name table: the family names are ours, the rest kept.
     const QList<TSfntName> old = readNameTable(oldNames);
-    const QString firstFamily = !bestName(old, NameTypographicFamily).isEmpty() ? bestName(old, NameTypographicFamily)
-                                                                                 : bestName(old, NameFamily);
+    QString firstFamily = bestName(old, NameTypographicFamily);
+    if (firstFamily.isEmpty())
+        firstFamily = bestName(old, NameFamily);
     QString style = bestName(old, NameTypographicStyle);
     if (style.isEmpty())
         style = bestName(old, NameStyle);
