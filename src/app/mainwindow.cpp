@@ -510,8 +510,27 @@ void TFormZelvar::FormClose()
         restorer_->SaveAllWindows();
     } catch (const std::exception &) {
     }
-    if (fontInstalled_)
+    if (fontInstalled_ && !endingFromOutside_)
         StartFileBrowser(fontsDir_);
+}
+
+void TFormZelvar::CloseFromOutside()
+{
+    endingFromOutside_ = true;
+    close();
+}
+
+void TFormZelvar::SaveOnAbruptEnd()
+{
+    endingFromOutside_ = true;
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    try {
+        WriteSettings();
+    } catch (const std::exception &) {
+    }
 }
 
 void TFormZelvar::FormDestroy()

@@ -52,6 +52,13 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Ending from outside (a signal, the session's end): closes as the user
+    // would, without opening the font folder afterwards.
+    void CloseFromOutside();
+    // Ending without the event loop (the display went away): keeps what a
+    // close keeps, the placement and the settings, as far as it can.
+    void SaveOnAbruptEnd();
+
     // Controls, named as in the window definition.
     QFrame *Panel2 = nullptr;
     QFrame *Bevel1 = nullptr;
@@ -232,6 +239,7 @@ private:
     std::function<TFormAbout2 *()> aboutForm_;
     bool shownOnce_ = false;
     bool closed_ = false;
+    bool endingFromOutside_ = false;
     std::optional<TShownFont> shown_;    // the font shown; none after a reset
     std::optional<TShownFont> charFont_; // the character display's, kept by a reset
     int storedFileType_ = 0;

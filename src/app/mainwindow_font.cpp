@@ -25,7 +25,8 @@ void TFormZelvar::ShowFontFile(const QString &fileName, int face)
     if (fileName.isEmpty()) {
         FontLoader->RemoveAllFonts();
         ResetFontDisplay();
-    } else if (FontLoader->LoadInstead(fileName, face)) {
+    } else if (FontLoader->LoadInstead(fileName, face)
+               || (face == 0 && FontLoader->AllFontFiles() && FontLoader->LoadFirstReadableFaceInstead(fileName))) {
         ShowFont(TShownFont::OfLoadedFile(*FontLoader, 0, FontLoader->AllFontFiles()));
     } else {
         Screen().SetCursor(crDefault);
@@ -66,9 +67,12 @@ void TFormZelvar::ShowFaces()
         return;
     }
     const QList<TFontFaceName> &faces = shown_->Faces();
+    // Only the fonts that can be read are offered; each keeps its number.
     for (qsizetype i = 0; i < faces.size(); ++i)
-        ComboBoxFace->addItem(QStringLiteral("%1: %2 %3").arg(i + 1).arg(faces.at(i).family, faces.at(i).style).trimmed());
-    ComboBoxFace->setCurrentIndex(shown_->Face());
+        if (faces.at(i).loads)
+            ComboBoxFace->addItem(QStringLiteral("%1: %2 %3").arg(i + 1).arg(faces.at(i).family, faces.at(i).style).trimmed(),
+                                  int(i));
+    ComboBoxFace->setCurrentIndex(ComboBoxFace->findData(shown_->Face()));
     ComboBoxFace->setVisible(true);
 }
 

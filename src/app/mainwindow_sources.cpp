@@ -118,7 +118,7 @@ void TFormZelvar::FileListBox1Click()
 
 void TFormZelvar::ComboBoxFaceChange()
 {
-    const int face = ComboBoxFace->currentIndex();
+    const int face = ComboBoxFace->currentIndex() < 0 ? -1 : ComboBoxFace->currentData().toInt();
     if (face >= 0 && !ShownFile().isEmpty())
         ShowFontFile(ShownFile(), face);
 }

@@ -7,6 +7,8 @@
 #include "dialogs/regional.h"
 #include "platform/system/application.h"
 #include "platform/printing/printer.h"
+#include "platform/system/endsignals.h"
+#include "platform/system/paths.h"
 #include "platform/widgets/resourceimages.h"
 #include "report/report.h"
 #include "report/previewwindow.h"
@@ -15,9 +17,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+
+namespace {
+
+// The main window while the message loop runs: an end without the loop (Qt
+// ends the process when the display goes away) still saves through it.
+TFormZelvar *runningMain = nullptr;
+
+void SaveOnExitWithoutLoop()
+{
+    if (TFormZelvar *main = std::exchange(runningMain, nullptr))
+        main->SaveOnAbruptEnd();
+    RemoveScratchDir();
+}
+
+} // namespace
 
 int RunZelvar(const QString &openPath)
 {
+    // What killed instances left in the temporary folder goes first.
+    RemoveStaleScratchDirs();
     // The units' start-up steps, in their fixed order. The preview window
     // (and its zoom cursor) is made by the first preview instead: building
     // it, with its button pictures, cost start-up time for a window that
@@ -44,10 +64,24 @@ int RunZelvar(const QString &openPath)
         return about.get();
     });
 
+    // kill -TERM, logout and Ctrl+C end as closing the window does.
+    TEndSignals endSignals;
+    QObject::connect(&endSignals, &TEndSignals::EndRequested, main.get(), [&main] {
+        main->CloseFromOutside();
+        QCoreApplication::exit(0); // a dialog's own loop ends too
+    });
+    static const bool exitHookSet = std::atexit(SaveOnExitWithoutLoop) == 0;
+    Q_UNUSED(exitHookSet);
+    runningMain = main.get();
+
     main->show();
     if (!openPath.isEmpty())
         main->OpenPath(openPath);
-    const int code = QApplication::exec();
+    int code = QApplication::exec();
+    runningMain = nullptr;
+    // Ended by a signal: the status says which, as the signal's default would.
+    if (endSignals.Received() != 0)
+        code = 128 + endSignals.Received();
 
     // The main window is destroyed first (it writes the settings), then the
     // About window; the report unit's shutdown frees the preview window.
@@ -60,6 +94,7 @@ int RunZelvar(const QString &openPath)
     // print server that never answers holds its read for a minute and more:
     // then, with everything saved, the program ends without waiting for it.
     if (!TPrinter::instance().DropBackgroundList()) {
+        RemoveScratchDir();
         std::fflush(nullptr);
         std::_Exit(code);
     }

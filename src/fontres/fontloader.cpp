@@ -12,6 +12,8 @@
 #include "util/fileutils.h"
 
 #include <QDir>
+
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -130,6 +132,42 @@ bool acceptedExtension(const QString &extension, bool allFontFiles)
     return false;
 }
 
+// Whether a resource file beside a font describes that very font: it points
+// at the font file (by path, relative to its own folder or absolute) and
+// names one of the font's own families (cut as the loader cuts names). A
+// resource file another program left there, or one of another font, does
+// not count. Read quietly: an unreadable one counts as not there.
+bool describesFont(const QString &fot, const QString &fontFile, const QStringList &ownFamilies)
+{
+    QByteArray data;
+    if (ReadFileHead(fot, FotScanBytes, data) != 0)
+        return false;
+    const qsizetype marker = data.indexOf(FotMarker);
+    if (marker < 0)
+        return false;
+    const qsizetype nameStart = marker + FotMarker.size();
+    const qsizetype nameEnd = data.indexOf('\0', nameStart);
+    if (nameEnd < 0)
+        return false;
+    const qsizetype pathEnd = data.indexOf('\0', nameEnd + 1);
+    QByteArray path = data.mid(nameEnd + 1, (pathEnd < 0 ? data.size() : pathEnd) - nameEnd - 1);
+    if (path.isEmpty())
+        return false;
+    if (!path.startsWith('/'))
+        path = EncodeFileName(directoryOf(fot)) + path;
+    struct stat pointed, font;
+    if (::stat(path.constData(), &pointed) != 0 || ::stat(EncodeFileName(fontFile).constData(), &font) != 0
+        || pointed.st_dev != font.st_dev || pointed.st_ino != font.st_ino)
+        return false;
+    const QString name = installedKey(decodeFontName(data.mid(nameStart, nameEnd - nameStart), false));
+    if (name.isEmpty())
+        return false;
+    for (const QString &family : ownFamilies)
+        if (QString::compare(installedKey(family), name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void removeFileQuietly(const QString &path)
 {
     QFile::remove(path);
@@ -170,8 +208,12 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     // Taken before the file is read, so that a change while it loads shows too.
     const TFileIdentity identity = FileIdentityOf(fileName);
 
-    // A resource file beside the font describes its first face.
+    // A resource file beside the font describes its first face, when it
+    // describes that very font; otherwise the font's own name holds.
+    const TFontFileFacts facts = ReadFontFileFacts(fileName, faceIndex);
     QString fotName = faceIndex == 0 ? resourceFileBeside(fileName) : QString();
+    if (!fotName.isEmpty() && !describesFont(fotName, fileName, ShownFamilies(facts)))
+        fotName.clear();
     if (fotName.isEmpty()) {
         fotName = tempFotPath_;
         removeFileQuietly(fotName);
@@ -184,7 +226,6 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     // the one made here from the font, the family is installed when the
     // system knows it under any name fontconfig gives the file.
     const QString name = ExtractFontName(fotName);
-    const TFontFileFacts facts = ReadFontFileFacts(fileName, faceIndex);
     QStringList names{name};
     if (flags.contains(QLatin1Char('F')))
         names += ShownFamilies(facts);
@@ -232,6 +273,15 @@ bool TFontLoader::LoadInstead(const QString &fileName, int faceIndex)
     if (!loaded)
         ReleaseRetiredFontResources();
     return loaded;
+}
+
+bool TFontLoader::LoadFirstReadableFaceInstead(const QString &fileName)
+{
+    const QList<TFontFaceName> faces = FontFileFaces(fileName);
+    for (qsizetype i = 0; i < faces.size(); ++i)
+        if (faces.at(i).loads && LoadInstead(fileName, int(i)))
+            return true;
+    return false;
 }
 
 void TFontLoader::AddInstalledFace(const QStringList &families, const QString &style)

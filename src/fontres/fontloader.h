@@ -76,6 +76,9 @@ public:
     // delay the new font on screen); when the load fails, nothing the loader
     // registered stays.
     bool LoadInstead(const QString &fileName, int faceIndex = 0);
+    // The same with the first font of a collection that loads, for a
+    // collection whose first font is damaged; false when none does.
+    bool LoadFirstReadableFaceInstead(const QString &fileName);
 
     // Registers one TrueType file (extension ".ttf", any letter case); false,
     // without a message and without an entry, when the file is refused. With

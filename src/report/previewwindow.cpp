@@ -494,6 +494,7 @@ void TFormPreview::keyReleaseEvent(QKeyEvent *event)
 
 void TQvReport::Preview(const QString &caption, std::int32_t helpContext)
 {
+    NumberRunningHeads();
     if (!FormPreview)
         CreateFormPreview();
     FormPreview->Prepare(this, caption, helpContext);

@@ -361,7 +361,7 @@ void TQvReport::PrintPage(std::int32_t n)
 {
     if (n < 1 || n > std::int32_t(Pages.size()))
         return;
-    CloseRecordedPage();
+    NumberRunningHeads();
     const QString status = FormatText(QStringLiteral("Printing Page %d of %d"), {n, FPageNumber});
     if (StatusSink)
         StatusSink(status);

@@ -44,6 +44,7 @@ struct TReportCell
     TReportAlignment Alignment = raLeft;
     bool Frame = false;            // outlined with a thin line
     bool Shade = false;            // filled light grey: a marked empty cell
+    bool WholeWords = false;       // a text wider than the cell ends at its last whole word that fits
 };
 
 class TQvReport;
@@ -155,6 +156,13 @@ public:
     // keeps the report font.
     void PrintCells(const std::vector<TReportCell> &cells, int minHeight = 0);
     QString ExpandPlaceholders(const QString &text) const;
+    // A line at the top of every page started from now on, in its own font,
+    // followed by "page n of m" once the run's pages are known (by "page n"
+    // when pages are printed as they are laid out). Empty: none.
+    void SetRunningHead(const QString &text, const TFont &font);
+    // Completes the running heads of the recorded pages with their numbers;
+    // done by the preview and at the end of a run, and harmless to repeat.
+    void NumberRunningHeads();
 
     // Layout steps, open so that the layout can be checked piece by piece.
     void StartPage();
@@ -203,6 +211,7 @@ private:
     void WriteMargin(double x, bool vertical, double &mm, std::int32_t &px);
     double ReadMargin(double mm) const;
     void FireEvent(const TReportNotify &handler);
+    void PrintRunningHead();
 
     std::vector<std::unique_ptr<TMetafile>> Pages;
     std::unique_ptr<TPrnMetafileCanvas> RecordingSurface;
@@ -229,6 +238,17 @@ private:
     std::int32_t MarginTopPx = 0, MarginBottomPx = 0, MarginLeftPx = 0, MarginRightPx = 0; // printer pixels, from the printable area
     double MarginTopMM = 0, MarginBottomMM = 0, MarginLeftMM = 0, MarginRightMM = 0;       // millimetres, from the paper
     std::int32_t FooterReserve = 0;          // printer pixels
+    // The running head, and where it was recorded: page number and the index
+    // of its text among that page's operations.
+    QString RunningHeadText;
+    std::unique_ptr<TFont> RunningHeadFont;
+    struct RecordedHead
+    {
+        int page = 0;
+        std::size_t op = 0;
+        QString text;
+    };
+    std::vector<RecordedHead> RecordedHeads;
     bool InPageStart = false;                // page furniture being laid out: it never breaks the page
     std::int32_t PixelsPerInchX = 0, PixelsPerInchY = 0;
     std::int32_t CurrentX = 0, CurrentY = 0; // printer pixels

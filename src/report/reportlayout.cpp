@@ -70,6 +70,7 @@ void TQvReport::BeginDoc()
 {
     Surface = &Printer().Canvas();
     ClearPages();
+    RecordedHeads.clear();
     FPageNumber = 0;
     StartTime = DateTimeToDays(QDateTime::currentDateTime());
     FireEvent(OnBeginDoc);
@@ -164,6 +165,9 @@ void TQvReport::StartPage()
 
     CurrentX = MarginLeftPx;
     CurrentY = MarginTopPx;
+
+    if (!RunningHeadText.isEmpty() && RunningHeadFont && FPageNumber > 1)
+        PrintRunningHead();
 
     if (!FHeader.isEmpty()) {
         const bool bold = FLayout & LayoutBit(loHeaderBold);
@@ -332,6 +336,51 @@ QString TQvReport::FitToWidth(const QString &text, int width, bool breakAtChars)
         CharAdvanceOn(surface));
 }
 
+// --- Running heads ----------------------------------------------------------------
+
+namespace {
+
+QString NumberedHead(const QString &head, int page, int pages)
+{
+    return pages > 0 ? QStringLiteral("%1 \u2014 page %2 of %3").arg(head).arg(page).arg(pages)
+                     : QStringLiteral("%1 \u2014 page %2").arg(head).arg(page);
+}
+
+} // namespace
+
+void TQvReport::SetRunningHead(const QString &text, const TFont &font)
+{
+    RunningHeadText = text;
+    RunningHeadFont = std::make_unique<TFont>(font);
+}
+
+void TQvReport::PrintRunningHead()
+{
+    const TFont saved = Surface->Font();
+    TFont f = saved; // the surface's resolution
+    f.Assign(*RunningHeadFont);
+    Surface->Font() = f;
+    const int height = MeasureTextExtent(f, QStringLiteral("X")).height();
+    if (RecordingSurface && Surface == RecordingSurface.get()) {
+        // The page count is known once the run is laid out: the number follows then.
+        RecordedHeads.push_back({FPageNumber, RecordingSurface->Recorded().size(), RunningHeadText});
+        Surface->TextOut(MarginLeftPx, CurrentY, RunningHeadText);
+    } else {
+        Surface->TextOut(MarginLeftPx, CurrentY, NumberedHead(RunningHeadText, FPageNumber, 0));
+    }
+    Surface->Font() = saved;
+    CurrentY += height + height / 2;
+}
+
+void TQvReport::NumberRunningHeads()
+{
+    CloseRecordedPage();
+    const int pages = RecordedPageCount();
+    for (const RecordedHead &head : RecordedHeads)
+        if (head.page >= 1 && head.page <= pages)
+            Pages[std::size_t(head.page - 1)]->SetText(head.op, NumberedHead(head.text, head.page, pages));
+}
+
 // --- Segments and placeholders ---------------------------------------------------
 
 QString TQvReport::ExpandPlaceholders(const QString &text) const
@@ -442,9 +491,14 @@ void TQvReport::PrintCells(const std::vector<TReportCell> &cells, int minHeight)
             if (cell.Text.isEmpty())
                 continue;
             Surface->Font() = cellFont(cell);
-            const int w = SafeTextWidth(Surface, cell.Text);
+            QString text = cell.Text;
+            int w = SafeTextWidth(Surface, text);
+            if (cell.WholeWords && w > cell.Width) {
+                text = FitWholeWords(text, cell.Width, [this](const QString &t) { return SafeTextWidth(Surface, t); });
+                w = SafeTextWidth(Surface, text);
+            }
             CurrentX = AlignedX(x, cell.Width, w, cell.Alignment);
-            Surface->TextOut(CurrentX, CurrentY, cell.Text);
+            Surface->TextOut(CurrentX, CurrentY, text);
         }
     } catch (...) {
         Surface->Font() = saved;

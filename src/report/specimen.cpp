@@ -192,9 +192,10 @@ void PrintWaterfall(TQvReport &r, const TSpecimen &specimen)
     const int gap = r.UnitsToPixelsX(r.MillimetresToUnits(3));
     const int area = r.TextAreaWidth();
     for (const int size : WaterfallSizes) {
-        r.PrintCells({Cell(0, labelWidth, QStringLiteral("%1 pt").arg(size), LabelFont(8), raRight),
-                      Cell(labelWidth + gap, std::max(1, area - labelWidth - gap), text,
-                           SpecimenFont(specimen, size))});
+        // A line wider than the paper ends at its last whole word that fits.
+        TReportCell line = Cell(labelWidth + gap, std::max(1, area - labelWidth - gap), text, SpecimenFont(specimen, size));
+        line.WholeWords = true;
+        r.PrintCells({Cell(0, labelWidth, QStringLiteral("%1 pt").arg(size), LabelFont(8), raRight), line});
     }
 }
 
@@ -403,6 +404,34 @@ QString ShortenedLicence(const QString &licence)
     return text.left(cut) + QStringLiteral(" ... (%1 more characters)").arg(text.size() - cut);
 }
 
+// A list ("a, b, c") laid out in lines of at most width pixels that break
+// after a comma, so that no line starts with one; an item wider than a line
+// stands alone and is wrapped as any line is.
+QStringList ListLines(const QString &first, const QStringList &items, int width, const TTextMeasure &measure)
+{
+    QStringList lines;
+    QString line = first;
+    bool lineHasItem = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString item = items.at(i) + (i + 1 < items.size() ? QStringLiteral(",") : QString());
+        const QString longer = lineHasItem ? line + QLatin1Char(' ') + item : line + item;
+        if (lineHasItem && measure(longer) > width) {
+            lines << line;
+            line = item;
+        } else {
+            line = longer;
+        }
+        lineHasItem = true;
+    }
+    lines << line;
+    return lines;
+}
+
+bool IsListFact(const QString &label)
+{
+    return label.startsWith(QLatin1String("Code pages")) || label.startsWith(QLatin1String("Unicode ranges"));
+}
+
 } // namespace
 
 void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
@@ -413,7 +442,14 @@ void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
     const TFont saved = r.Font();
     r.SetFont(LabelFont(9));
     try {
+        const TTextMeasure measure = [&r](const QString &t) { return r.MeasureText(t).width(); };
         for (const TFactLine &fact : FontFactLines(specimen.facts)) {
+            if (IsListFact(fact.label) && fact.value.contains(QLatin1String(", "))) {
+                const QStringList items = fact.value.split(QStringLiteral(", "));
+                for (const QString &line : ListLines(fact.label + QStringLiteral(": "), items, r.TextAreaWidth(), measure))
+                    r.PrintLine(line);
+                continue;
+            }
             const QString value = fact.label == QLatin1String("Licence") ? ShortenedLicence(fact.value) : fact.value;
             const QStringList lines = value.split(QLatin1Char('\n'));
             r.PrintLine(fact.label + QStringLiteral(": ") + lines.front().trimmed());
@@ -483,6 +519,16 @@ void PrintSampleSheet(TQvReport &r, const TSpecimen &specimen, const QDateTime &
 
 void PrintSheets(TQvReport &r, TSheetKind kind, const TSpecimen &specimen, const QDateTime &now)
 {
+    // Every page after a sheet's first names the font and its page.
+    const TFont headFont = LabelFont(8);
+    struct HeadGuard
+    {
+        TQvReport &r;
+        TFont font;
+        ~HeadGuard() { r.SetRunningHead(QString(), font); }
+    } headGuard{r, headFont};
+    const QString head = SpecimenName(specimen);
+    r.SetRunningHead(head, headFont);
     if (kind == skSampleText || kind == skAllSheets)
         PrintSampleSheet(r, specimen, now);
     if (kind == skSampleText)
@@ -492,8 +538,12 @@ void PrintSheets(TQvReport &r, TSheetKind kind, const TSpecimen &specimen, const
     const auto sheet = [&](TSheetKind k, void (*print)(TQvReport &, const TSpecimen &)) {
         if (kind != k && kind != skAllSheets)
             return;
-        if (!first)
+        if (!first) {
+            // A sheet's first page has its own heading.
+            r.SetRunningHead(QString(), headFont);
             r.NewPage();
+            r.SetRunningHead(head, headFont);
+        }
         first = false;
         print(r, specimen);
     };

@@ -230,6 +230,27 @@ QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const
     return result;
 }
 
+QString FitWholeWords(const QString &text, int width, const TTextMeasure &measure)
+{
+    if (measure(text) <= width)
+        return text;
+    const auto withoutTrailingBlanks = [](QString s) {
+        while (s.size() > 1 && s.back().isSpace())
+            s.chop(1);
+        return s;
+    };
+    const QString start = FitToWidth(text, width, false, measure);
+    if (start.size() < text.size() && !text.at(start.size()).isSpace()) {
+        // The cut fell inside a word: end before that word, if one came before it.
+        qsizetype blank = start.size();
+        while (blank > 0 && !start.at(blank - 1).isSpace())
+            --blank;
+        if (blank > 0 && !start.left(blank).trimmed().isEmpty())
+            return withoutTrailingBlanks(start.left(blank));
+    }
+    return withoutTrailingBlanks(start);
+}
+
 QString TrimBlanks(const QString &text)
 {
     qsizetype from = 0;

@@ -85,6 +85,11 @@ qsizetype GuessTooWideStart(const QString &text, int width, const TCharAdvance &
 QString FitToWidth(const QString &text, int width, bool breakAtCharacters, const TTextMeasure &measure,
                    const TCharAdvance &advance = {});
 
+// The text ended at its last whole word that is at most width pixels wide
+// (trailing blanks dropped); a first word wider than that is cut where it
+// must be. A text that fits is returned whole.
+QString FitWholeWords(const QString &text, int width, const TTextMeasure &measure);
+
 // Number of characters of text, a surrogate pair counting as one.
 int CharacterCount(const QString &text);
 

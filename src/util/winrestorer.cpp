@@ -119,8 +119,10 @@ void TWinRestorer::RestoreWin(QWidget *window)
     const std::int32_t left = ini.ReadInteger(section, QStringLiteral("Left"), r.x());
     // A new geometry may take a window out of its maximised state; keep the state just set.
     const Qt::WindowStates keep = window->windowState();
-    // A placement off every monitor (one removed since) comes back onto the nearest.
-    SetPlacement(window, Screen().BringOnScreen(QRect(left, top, width, height)));
+    // The window comes back within a monitor's work area (the nearest, when
+    // the one it was on is gone), never smaller than it may be nor larger
+    // than the screen, whatever the file says.
+    SetPlacement(window, Screen().BringOnScreen({left, top, width, height}, window->minimumSize()));
     if (window->windowState() != keep)
         window->setWindowState(keep);
 }

@@ -922,9 +922,17 @@ TEST_F(PrintJob, LongSampleBreaksIntoPagesOnThePdfPrinter)
     const QString text = run("pdftotext", {"-layout", out, "-"});
     EXPECT_EQ(text.count(QChar('\f')), pages);
     QStringList found;
-    for (const QString &l : text.split('\n'))
-        if (!l.trimmed().isEmpty())
+    int heads = 0;
+    for (const QString &l : text.split('\n')) {
+        // Every page after the first names the font and the page.
+        if (l.trimmed().startsWith(QStringLiteral("DejaVu Sans \u2014 page "))) {
+            EXPECT_TRUE(l.trimmed().endsWith(QStringLiteral(" of %1").arg(pages))) << l.toStdString();
+            ++heads;
+        } else if (!l.trimmed().isEmpty()) {
             found << l.trimmed();
+        }
+    }
+    EXPECT_EQ(heads, pages - 1);
     ASSERT_GE(found.size(), 122);
     EXPECT_EQ(found[0], "Test print TrueType Font \"DejaVu Sans\"");
     EXPECT_TRUE(found[1].startsWith("Printed "));

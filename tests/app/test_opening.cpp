@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <QToolButton>
 #include <QUrl>
 
@@ -343,6 +344,32 @@ TEST_F(Opening, InstalledOpenTypeFamilySaysSo)
     // ... but that is no choice of the user's: nothing is stored.
     closeAndDestroy();
     EXPECT_EQ(storedValue(sandbox.exeDir() + QStringLiteral("Zelvar.ini"), "filetype", "index"), "<none>");
+}
+
+// A collection whose first font is damaged shows the first that can be read
+// and offers only those.
+TEST_F(Opening, CollectionWithADamagedFirstFontOffersTheOthers)
+{
+    const QString made = makeCollection(sandbox, QStringLiteral("made/pair.ttc"));
+    if (made.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans or python3-fonttools is not installed";
+    QByteArray bytes = ReadTestFile(made);
+    ASSERT_GT(bytes.size(), 16);
+    // The first font's table directory lies beyond the end of the file.
+    qToBigEndian<quint32>(quint32(bytes.size() + 4096), bytes.data() + 12);
+    sandbox.write(QStringLiteral("fonts-src/damaged.ttc"), bytes);
+    auto &w = open();
+    w.ComboBoxFileType->setCurrentIndex(1);
+    w.ComboBoxFileTypeChange();
+    browse(fontDir);
+    clickFile(QStringLiteral("damaged.ttc"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(w.LabelFontName->text(), "Zelvar Face Two");
+    ASSERT_TRUE(w.ComboBoxFace->isVisibleTo(&w));
+    ASSERT_EQ(w.ComboBoxFace->count(), 1);
+    EXPECT_EQ(w.ComboBoxFace->itemText(0), "2: Zelvar Face Two Regular");
+    EXPECT_EQ(w.ComboBoxFace->currentIndex(), 0);
+    EXPECT_EQ(FontLoader->FaceIndexes(), QList<int>{1});
 }
 
 TEST_F(Opening, CollectionOffersItsFacesAndInstallsTheWholeFile)

@@ -17,6 +17,7 @@
 #include "platform/system/strings.h"
 #include "report/report.h"
 #include "report/previewwindow.h"
+#include "platform/system/filenames.h"
 #include "support/fonttestdata.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
@@ -410,29 +411,39 @@ TEST_F(Faults, BrokenFontFileShowsAnErrorAndKeepsTheUsersWork)
 
 // ---- a resource file beside the font -----------------------------------------------
 
+// A resource file beside a font counts only when it describes that very
+// font; any other (no marker, a name of another family or none, another
+// font's path) is passed over without a word, and the font's own name holds.
 TEST_F(Faults, ResourceFileBesideTheFont)
 {
     struct Case
     {
         const char *name;
-        QByteArray fot;
-        QStringList errors;
-        QString family; // shown in the label
+        QByteArray fot;   // "%FONT%" stands for the font's own path
+        bool counts;      // the resource file names the font
     };
     const QByteArray late = QByteArray(1020, 'x') + QByteArray("FONTRES:Late Name\0", 18);
     const Case cases[] = {
-        {"no marker", QByteArray(2000, 'x'), {LoadStr(2000)}, QString()},
-        {"marker at byte 1020", late, {LoadStr(2000)}, QString()},
-        {"300-byte name", QByteArray("FONTRES:") + QByteArray(300, 'N') + QByteArray(1, '\0'), {},
-         QString(33, QLatin1Char('N'))},
-        {"empty file", QByteArray(), {LoadStr(2000)}, QString()},
+        {"no marker", QByteArray(2000, 'x'), false},
+        {"marker at byte 1020", late, false},
+        {"300-byte name", QByteArray("FONTRES:") + QByteArray(300, 'N') + QByteArray(1, '\0'), false},
+        {"empty file", QByteArray(), false},
+        {"no name", QByteArray("FONTRES:\0%FONT%\0", 17), false},
+        {"another family", QByteArray("FONTRES:Other Family\0%FONT%\0", 29), false},
+        {"another font's path", QByteArray("FONTRES:Zelvar Test\0/elsewhere/other.ttf\0", 42), false},
+        {"this very font", QByteArray("FONTRES:Zelvar Test\0%FONT%\0", 28), true},
     };
     int row = 0;
+    QList<QByteArray> written;
     for (const auto &c : cases) {
         const QString base = QStringLiteral("row%1").arg(row++);
-        if (testFont(base + QStringLiteral(".ttf")).isEmpty())
+        const QString font = testFont(base + QStringLiteral(".ttf"));
+        if (font.isEmpty())
             GTEST_SKIP() << "DejaVu Sans is not installed";
-        sandbox.write(QStringLiteral("fonts-src/") + base + QStringLiteral(".FOT"), c.fot);
+        QByteArray fot = c.fot;
+        fot.replace("%FONT%", EncodeFileName(font));
+        written << fot;
+        sandbox.write(QStringLiteral("fonts-src/") + base + QStringLiteral(".FOT"), fot);
     }
 
     auto &w = open();
@@ -441,26 +452,31 @@ TEST_F(Faults, ResourceFileBesideTheFont)
     row = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString base = QStringLiteral("row%1").arg(row++);
+        const QString base = QStringLiteral("row%1").arg(row);
         const QString fot = fontDir + QLatin1Char('/') + base + QStringLiteral(".FOT");
         errors.clear();
         const UserState before = stateOf(w);
         clickFile(base + QStringLiteral(".ttf"));
-        EXPECT_EQ(errors, c.errors);
-        EXPECT_EQ(w.LabelFontName->text(), c.family);
-        // The font file itself is fine: it is registered, under the name the
-        // resource file gave, and the scratch file is not made.
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        EXPECT_EQ(w.LabelFontName->text(), "Zelvar Test");
+        EXPECT_EQ(w.LabelFontInstalled->text(), QString());
+        EXPECT_TRUE(w.SpeedButtonInstall->isEnabled());
+        // Registered under its name; the scratch file is made only when the
+        // resource file beside does not count.
         EXPECT_EQ(FontLoader->TTFFileNames(), QStringList{fontDir + QLatin1Char('/') + base + ".ttf"});
-        EXPECT_EQ(FontLoader->FontFlags(), QStringList{QString()});
-        EXPECT_FALSE(QFileInfo::exists(tempFot()));
+        EXPECT_EQ(FontLoader->FontFlags(), QStringList{c.counts ? QString() : QStringLiteral("F")});
+        EXPECT_EQ(QFileInfo::exists(tempFot()), !c.counts);
         EXPECT_EQ(stateOf(w), before);
         w.Memo1->grab();
-        EXPECT_EQ(ReadTestFile(fot), c.fot) << "a resource file beside the font is only read";
+        EXPECT_EQ(ReadTestFile(fot), written.at(row)) << "a resource file beside the font is only read";
+        ++row;
     }
     closeAndDestroy();
     row = 0;
-    for (const auto &c : cases)
-        EXPECT_EQ(ReadTestFile(fontDir + QStringLiteral("/row%1.FOT").arg(row++)), c.fot) << c.name;
+    for (const auto &c : cases) {
+        EXPECT_EQ(ReadTestFile(fontDir + QStringLiteral("/row%1.FOT").arg(row)), written.at(row)) << c.name;
+        ++row;
+    }
 }
 
 // ---- installation --------------------------------------------------------------------

@@ -14,10 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -270,6 +270,22 @@ TEST_F(FontLoaderTest, CollectionFaceNamesTheEntry)
     EXPECT_EQ(faces.at(1).style, "Regular");
     EXPECT_EQ(FontFileFaces(one).size(), 1);
     EXPECT_TRUE(FontFileFaces(sandbox.write(QStringLiteral("fonts/bogus.ttc"), "ttcf but nothing")).isEmpty());
+
+    // The first font damaged (its table directory beyond the end): the
+    // second is still there, by its own number.
+    QByteArray bytes = ReadTestFile(ttc);
+    qToBigEndian<quint32>(quint32(bytes.size() + 4096), bytes.data() + 12);
+    const QString damaged = sandbox.write(QStringLiteral("fonts/damaged.ttc"), bytes);
+    const QList<TFontFaceName> left = FontFileFaces(damaged);
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_FALSE(left.at(0).loads);
+    EXPECT_TRUE(left.at(1).loads);
+    EXPECT_EQ(left.at(1).family, "Zelvar Probe Second");
+    EXPECT_FALSE(loader->LoadInstead(damaged, 0));
+    EXPECT_TRUE(loader->LoadFirstReadableFaceInstead(damaged));
+    EXPECT_EQ(loader->FaceIndexes(), QList<int>{1});
+    EXPECT_EQ(loader->FontNames(), QStringList{"Zelvar Probe Second"});
+    loader->RemoveAllFonts();
 }
 
 class FontLoaderBeside : public FontLoaderTest, public ::testing::WithParamInterface<const char *>
@@ -278,14 +294,15 @@ class FontLoaderBeside : public FontLoaderTest, public ::testing::WithParamInter
 
 TEST_P(FontLoaderBeside, ResourceFileBesideTheFontIsReadAndNeverDeleted)
 {
-    const QString path = font(QStringLiteral("fonts/Sample.ttf"));
-    const QByteArray fotBytes("FONTRES:Beside Family\0/elsewhere/Other.ttf\0", 43);
+    const QString path = font(QStringLiteral("fonts/Sample.ttf"), QStringLiteral("Beside Family"));
+    // It names the font's family and points at it (by its name beside it).
+    const QByteArray fotBytes("FONTRES:Beside Family\0Sample.ttf\0", 33);
     const QString fot = sandbox.write(QStringLiteral("fonts/") + QLatin1String(GetParam()), fotBytes);
     FontChangeWatcher window;
 
     ASSERT_TRUE(loader->LoadFont(path));
     EXPECT_EQ(loader->FontNames(), QStringList{QStringLiteral("Beside Family")});
-    EXPECT_EQ(loader->FontFlags(), QStringList{QString()});
+    EXPECT_EQ(loader->FontFlags(), QStringList{QString()}); // no scratch file made
     EXPECT_FALSE(QFileInfo::exists(tempFot()));
     EXPECT_EQ(window.notices, 1);
 
@@ -318,7 +335,7 @@ TEST_F(FontLoaderTest, InstalledTestIgnoresLetterCase)
 {
     requireInstalledFamily();
     const QString path = font(QStringLiteral("fonts/Caps.ttf"));
-    sandbox.write(QStringLiteral("fonts/Caps.FOT"), QByteArray("FONTRES:DEJAVU SANS\0", 20));
+    sandbox.write(QStringLiteral("fonts/Caps.FOT"), QByteArray("FONTRES:DEJAVU SANS\0Caps.ttf\0", 29));
     FontChangeWatcher window;
 
     ASSERT_TRUE(loader->LoadFont(path));
@@ -477,14 +494,16 @@ TEST_F(FontLoaderTest, ResourceFileBesideANonFontGivesFalseWhenTheSystemRefuses)
     EXPECT_EQ(ReadTestFile(fotPath), fot);
 }
 
-TEST_F(FontLoaderTest, EmptyNameStillRegistersTheFile)
+// A resource file beside the font that describes no font (another
+// program's) is passed over without a word: the font's own name holds.
+TEST_F(FontLoaderTest, ResourceFileWithoutAMarkerIsPassedOver)
 {
     const QString path = font(QStringLiteral("fonts/NoName.ttf"), QStringLiteral("Zelvar Probe No Marker"));
     sandbox.write(QStringLiteral("fonts/NoName.FOT"), "no marker in here");
     ASSERT_TRUE(loader->LoadFont(path));
-    EXPECT_EQ(loader->FontNames(), QStringList{QString()});
-    EXPECT_EQ(loader->FontFlags(), QStringList{QString()});
-    EXPECT_EQ(messages, QStringList{LoadStr(2000)});
+    EXPECT_EQ(loader->FontNames(), QStringList{QStringLiteral("Zelvar Probe No Marker")});
+    EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("F")});
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(faceRegistered(path));
 }
 

@@ -250,9 +250,18 @@ TEST_F(Sheets, WaterfallLabelsEverySizeAndDrawsTheSampleAlone)
     finish();
     QStringList labels;
     std::vector<int> sampleSizes;
+    TCanvas &canvas = Printer().Canvas();
+    const int area = report->TextAreaWidth();
     for (const Run &r : runs()) {
-        if (r.text == "Sphinx of black quartz") {
+        if (QStringLiteral("Sphinx of black quartz").startsWith(r.text) && r.text.size() > 4) {
             sampleSizes.push_back(r.font.Size());
+            // Every line stays on the paper, ended at a whole word.
+            TFont f = canvas.Font();
+            f.Assign(r.font);
+            canvas.Font() = f;
+            EXPECT_LE(canvas.TextExtent(r.text).width(), area) << r.font.Size();
+            EXPECT_TRUE(r.text.size() == 22 || QStringLiteral("Sphinx of black quartz").at(r.text.size()) == ' ')
+                << r.text.toStdString();
             EXPECT_EQ(r.font.Name(), "DejaVu Sans");
             EXPECT_EQ(r.font.Style(), fsBold | fsUnderline);
             EXPECT_FALSE(r.font.FontMerging());
@@ -263,6 +272,12 @@ TEST_F(Sheets, WaterfallLabelsEverySizeAndDrawsTheSampleAlone)
         }
     }
     EXPECT_EQ(sampleSizes, (std::vector<int>{8, 9, 10, 11, 12, 14, 16, 18, 24, 30, 36, 48, 60, 72}));
+    // The small sizes show the whole line, the largest only its start.
+    const auto texts = runs();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const Run &r) { return r.font.Size() == 8 && r.text == "Sphinx of black quartz"; }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const Run &r) { return r.font.Size() == 72 && r.text != "Sphinx of black quartz"; }));
     EXPECT_EQ(labels, (QStringList{"8 pt", "9 pt", "10 pt", "11 pt", "12 pt", "14 pt", "16 pt", "18 pt", "24 pt",
                                    "30 pt", "36 pt", "48 pt", "60 pt", "72 pt"}));
 }
@@ -499,4 +514,76 @@ TEST_F(Sheets, SheetKindsPrintTheirSheetsEachOnAPageOfItsOwn)
         if (row.pages > 0)
             EXPECT_EQ(report->RecordedPageCount(), row.pages);
     }
+}
+
+// Every page after a sheet's first names the font and its page among all.
+TEST_F(Sheets, ContinuationPagesNameTheFontAndThePage)
+{
+    const QString path = SystemFontFile(QStringLiteral("DejaVuSans.ttf"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TSpecimen s = specimenOf(path);
+    s.styleName = QStringLiteral("Bold");
+    report->BeginDoc();
+    PrintSheets(*report, skAllSheets, s, QDateTime(QDate(2026, 12, 17), QTime(9, 5)));
+    report->EndDoc();
+    report->NumberRunningHeads();
+    const int pages = report->RecordedPageCount();
+    ASSERT_GT(pages, 4); // the character set alone takes several pages
+    int headed = 0, lastHeaded = 0;
+    for (int n = 1; n <= pages; ++n) {
+        const QStringList texts = report->RecordedPage(n)->Texts();
+        ASSERT_FALSE(texts.isEmpty());
+        const QString head = QStringLiteral("DejaVu Sans Bold \u2014 page %1 of %2").arg(n).arg(pages);
+        const bool sheetStart = texts.front().startsWith("Test print") || texts.front().contains(": DejaVu Sans Bold");
+        if (sheetStart) {
+            EXPECT_FALSE(texts.contains(head)) << n;
+        } else {
+            EXPECT_EQ(texts.front(), head);
+            ++headed;
+            lastHeaded = n;
+        }
+    }
+    EXPECT_EQ(headed, pages - 4); // all but the four sheets' first pages
+    // Numbering again changes nothing; the next run starts without heads.
+    report->NumberRunningHeads();
+    EXPECT_EQ(report->RecordedPage(lastHeaded)->Texts().front(),
+              QStringLiteral("DejaVu Sans Bold \u2014 page %1 of %2").arg(lastHeaded).arg(pages));
+    report->BeginDoc();
+    report->PrintLine(QStringLiteral("plain"));
+    report->NewPage();
+    report->PrintLine(QStringLiteral("second"));
+    finish();
+    EXPECT_EQ(report->RecordedPage(2)->Texts().front(), "second");
+}
+
+// Lists on the facts sheet break after a comma, never before one.
+TEST_F(Sheets, FactListsBreakAfterCommas)
+{
+    const QString path = SystemFontFile(QStringLiteral("DejaVuSans.ttf"));
+    if (path.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const TSpecimen s = specimenOf(path);
+    Printer().UseVirtualPrinters(ReportTestPrinters(), 1); // the wide edges: short lines
+    report = std::make_unique<TQvReport>();
+    report->SetLayout(LayoutBit(loWordWrap));
+    report->BeginDoc();
+    PrintFontFacts(*report, s);
+    finish();
+    QStringList texts;
+    for (const Run &r : runs())
+        texts << r.text;
+    const auto start = std::find_if(texts.cbegin(), texts.cend(),
+                                    [](const QString &t) { return t.startsWith("Code pages declared: "); });
+    ASSERT_NE(start, texts.cend());
+    ASSERT_NE(start + 1, texts.cend());
+    EXPECT_TRUE(start->endsWith(',')) << start->toStdString(); // DejaVu declares more than a line holds
+    for (const QString &t : texts)
+        EXPECT_FALSE(t.trimmed().startsWith(',')) << t.toStdString();
+    // Joined again, the lines give the list as it was.
+    QString declared;
+    for (auto it = start; it != texts.cend() && !it->startsWith("Code pages covered"); ++it)
+        declared += (declared.isEmpty() ? QString() : QStringLiteral(" ")) + *it;
+    for (const char *name : {"1252 Latin 1, 1250 Latin 2: Eastern Europe, 1251 Cyrillic", "1257 Windows Baltic"})
+        EXPECT_TRUE(declared.contains(QString::fromLatin1(name))) << name;
 }

@@ -365,6 +365,23 @@ TEST(Fit, SurrogatePairIsNeverSplit)
     EXPECT_EQ(FitToWidth(text, 25, false, FixedPitch), QStringLiteral("ab"));
 }
 
+// A line that must end within a width ends at its last whole word.
+TEST(Fit, WholeWordsEndAtTheLastWordThatFits)
+{
+    const struct { const char *text; int width; const char *result; } rows[] = {
+        {"Sphinx of black quartz", 220, "Sphinx of black quartz"}, // fits: whole
+        {"Sphinx of black quartz", 180, "Sphinx of black"},        // cut inside "quartz"
+        {"Sphinx of black quartz", 160, "Sphinx of black"},        // cut on the blank after "black"
+        {"Sphinx of black quartz", 95, "Sphinx of"},
+        {"Sphinx of black quartz", 55, "Sphin"},                   // the first word alone is too wide
+        {"  indented text", 100, "  indented"},                    // leading blanks are the text's own
+        {"Sphinx", 5, "S"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(FitWholeWords(QString::fromLatin1(row.text), row.width, FixedPitch), QString::fromLatin1(row.result))
+            << row.text << " in " << row.width;
+}
+
 // Random texts of words, blanks and punctuation, up to 400 characters.
 QStringList RandomTexts(int count, unsigned seed)
 {

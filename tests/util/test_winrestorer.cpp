@@ -138,7 +138,8 @@ TEST_F(WinRestorerTest, PlacementOffEveryMonitorComesBackOntoTheNearest)
         {"right of the screen", one, {5000, 300}, {600, 300}},
         {"above and left", one, {-900, -700}, {0, 0}},
         {"below", one, {100, 2000}, {100, 500}},
-        {"partly on the screen", one, {900, 700}, {900, 700}},
+        {"partly on the screen", one, {900, 700}, {600, 500}},
+        {"across two monitors, mostly on the first", two, {700, 100}, {600, 100}},
         {"on the second monitor", two, {1500, 100}, {1500, 100}},
         {"right of the second monitor", two, {2500, 100}, {1600, 100}},
     };
@@ -154,6 +155,38 @@ TEST_F(WinRestorerTest, PlacementOffEveryMonitorComesBackOntoTheNearest)
         QWidget *a = Make<TFormMain>(QRect(0, 0, 400, 300));
         TWinRestorer(file).RestoreAllWindows();
         EXPECT_EQ(a->frameGeometry(), QRect(c.restored, QSize(400, 300)));
+        ClearForms();
+        windows.clear();
+    }
+    Screen().SetMonitorsOverride({});
+}
+
+// Whatever a placement file holds, the window comes back within the screen,
+// between its own minimum size and the screen's size, in any state.
+TEST_F(WinRestorerTest, ExtremePlacementsComeBackWithinTheScreen)
+{
+    Screen().SetMonitorsOverride({QRect(0, 0, 1000, 800)});
+    const int big = 2147483647, small = -2147483647 - 1;
+    const struct { const char *name; int left, top, width, height, state; QRect restored; } cases[] = {
+        {"far below with a negative height", 100, big, 400, -5, 0, {100, 700, 400, 100}},
+        {"minimised with huge values", big, big, big, big, 1, {0, 0, 1000, 800}},
+        {"as wide as an int", 50, 60, big, 300, 0, {0, 60, 1000, 300}},
+        {"smallest values", small, small, small, small, 0, {0, 0, 400, 300}}, // read as no value: the size kept
+        {"smaller than the window may be", 10, 10, 5, 5, 0, {10, 10, 200, 100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        Store(QStringLiteral("display"), QStringLiteral("resx"), 1000);
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Left"), c.left);
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Top"), c.top);
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Width"), c.width);
+        Store(QStringLiteral("TFormMain"), QStringLiteral("Height"), c.height);
+        Store(QStringLiteral("TFormMain"), QStringLiteral("WindowState"), c.state);
+        QWidget *a = Make<TFormMain>(QRect(0, 0, 400, 300));
+        a->setMinimumSize(200, 100);
+        TWinRestorer(file).RestoreAllWindows();
+        EXPECT_EQ(QRect(a->pos(), a->size()), c.restored);
         ClearForms();
         windows.clear();
     }

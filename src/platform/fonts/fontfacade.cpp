@@ -451,18 +451,29 @@ QList<TFontFaceName> FontFileFaces(const QString &path)
     if (!lib)
         return out;
     FontFile file(path);
-    const FtFacePtr first = file.openFace(lib.get(), -1);
-    if (!first)
-        return out;
+    FT_Long count = 0;
+    if (const FtFacePtr first = file.openFace(lib.get(), -1))
+        count = first->num_faces;
+    // A collection whose first font is damaged: FreeType gives no count,
+    // the collection's header does.
+    unsigned char head[12];
+    if (count <= 1 && file.read(0, head, 12) && std::memcmp(head, "ttcf", 4) == 0)
+        count = FT_Long(quint32(head[8]) << 24 | quint32(head[9]) << 16 | quint32(head[10]) << 8 | head[11]);
     // A damaged count must not make us open thousands of faces.
-    const FT_Long count = std::min<FT_Long>(first->num_faces, 1024);
+    count = std::min<FT_Long>(count, 1024);
+    bool anyLoads = false;
     for (FT_Long i = 0; i < count; ++i) {
         const FtFacePtr face = file.openFace(lib.get(), i);
-        if (!face)
-            break;
+        if (!face) {
+            out.append({QString(), QString(), false});
+            continue;
+        }
+        anyLoads = true;
         out.append({fontconfigFamilies(face.get(), path).value(0),
                     face->style_name ? QString::fromUtf8(face->style_name) : QString()});
     }
+    if (!anyLoads)
+        out.clear();
     return out;
 }
 

@@ -48,10 +48,12 @@ struct TFontFaceName
 {
     QString family;
     QString style;
+    bool loads = true; // false: a face of a collection that cannot be read
 };
 
 // The faces of a font file (one for a single font, each font of a
-// collection in order); empty when the file is no font FreeType opens.
+// collection in order, those that cannot be read marked so); empty when the
+// file is no font FreeType opens.
 QList<TFontFaceName> FontFileFaces(const QString &path);
 
 // One family of the system's font set.

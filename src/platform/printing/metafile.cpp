@@ -18,6 +18,12 @@ QSize TMetafile::FramePixels() const
                  toPixels(mmHeight_, reference_.VertRes, reference_.VertSize, height_));
 }
 
+void TMetafile::SetText(std::size_t op, const QString &text)
+{
+    if (op < ops_.size() && ops_[op].kind == TMetaOp::Text)
+        ops_[op].text = text;
+}
+
 void TMetafile::SetRecording(std::vector<TMetaOp> ops, const TDeviceMetrics &reference)
 {
     ops_ = std::move(ops);

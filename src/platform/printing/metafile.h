@@ -76,6 +76,9 @@ public:
     // The frame in reference pixels (the area the operations cover).
     QSize FramePixels() const;
 
+    // Changes the text of recorded text operation `op` (no other kind).
+    void SetText(std::size_t op, const QString &text);
+
     // Hands a finished recording to the page.
     void SetRecording(std::vector<TMetaOp> ops, const TDeviceMetrics &reference);
 

@@ -138,7 +138,7 @@ class TPdfOutput
 {
 public:
     explicit TPdfOutput(const QString &target)
-        : file_(EncodeFileName(ResolvedTarget(target)), QByteArrayLiteral(".zelvar-pdf-"))
+        : file_(EncodeFileName(ResolvedTarget(target)), TempPrefix)
     {
     }
     TPdfOutput(const TPdfOutput &) = delete;
@@ -151,6 +151,10 @@ public:
         struct stat st {};
         const mode_t mode = ::stat(file_.Target().constData(), &st) == 0 ? (st.st_mode & 07777)
                                                                          : TReplacingFile::NewFileMode();
+        // What a killed run left in that folder goes first.
+        const QByteArray &target = file_.Target();
+        const qsizetype slash = target.lastIndexOf('/');
+        TReplacingFile::RemoveStale(slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : "."), TempPrefix);
         // The PDF writer writes the file by its name.
         return file_.Create(mode) && file_.CloseFd();
     }
@@ -170,6 +174,8 @@ public:
     }
 
 private:
+    static inline const QByteArray TempPrefix = QByteArrayLiteral(".zelvar-pdf-");
+
     // A link to a file is followed: the file it names gets the new content.
     static QString ResolvedTarget(const QString &target)
     {

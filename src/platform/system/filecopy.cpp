@@ -104,7 +104,6 @@ private:
 // Temporary files of copies: a fixed prefix and six characters of mkostemp,
 // so that the name's length never depends on the target's.
 constexpr char PartialPrefix[] = ".zelvar-copy-";
-constexpr int PartialRandom = 6;
 
 TFileIdentity IdentityOf(const struct stat &st)
 {
@@ -138,50 +137,12 @@ TFileIdentity FileIdentityOf(const QString &path)
 
 bool IsPartialCopyName(const QString &fileName)
 {
-    const QLatin1String prefix(PartialPrefix);
-    if (fileName.size() != prefix.size() + PartialRandom || !fileName.startsWith(prefix))
-        return false;
-    for (qsizetype i = prefix.size(); i < fileName.size(); ++i) {
-        const char16_t c = fileName.at(i).unicode();
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+    return TReplacingFile::IsTempName(EncodeFileName(fileName), PartialPrefix);
 }
 
 int RemoveStalePartialCopies(const QString &dir)
 {
-    const QByteArray path = EncodeFileName(dir);
-    const int dfd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
-        return 0;
-    DIR *d = ::fdopendir(dfd);
-    if (!d) {
-        ::close(dfd);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent *e = ::readdir(d)) {
-        if (!IsPartialCopyName(QString::fromLatin1(e->d_name)))
-            continue;
-        // A copy in progress holds a lock on its file until the file has its
-        // final name; a file that can be locked belongs to no running copy.
-        Fd f;
-        f.fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat byFd, byName;
-        if (f.fd < 0 || ::fstat(f.fd, &byFd) != 0 || !S_ISREG(byFd.st_mode))
-            continue;
-        if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0)
-            continue;
-        // Still the file that was locked under that name.
-        if (::fstatat(dfd, e->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || byName.st_dev != byFd.st_dev
-            || byName.st_ino != byFd.st_ino)
-            continue;
-        if (::unlinkat(dfd, e->d_name, 0) == 0)
-            ++removed;
-    }
-    ::closedir(d);
-    return removed;
+    return TReplacingFile::RemoveStale(EncodeFileName(dir), PartialPrefix);
 }
 
 bool CopyFileProgress(const QString &Source, const QString &Target, TProgressDisplay *Progress, TCopyMode mode,
@@ -238,12 +199,6 @@ bool CopyFileProgress(const QString &Source, const QString &Target, TProgressDis
     TReplacingFile out(finalTarget, PartialPrefix);
     if (!out.Create(0600))
         return false;
-    // The lock marks the file as a copy in progress (see
-    // RemoveStalePartialCopies); a second descriptor of the same open file
-    // keeps it past the close until the file has its final name.
-    Fd lock;
-    if (::flock(out.Fd(), LOCK_EX | LOCK_NB) == 0)
-        lock.fd = ::fcntl(out.Fd(), F_DUPFD_CLOEXEC, 0);
 
     bool result = true;
     std::int64_t copied = 0;
@@ -303,6 +258,5 @@ bool CopyFileProgress(const QString &Source, const QString &Target, TProgressDis
     if (!result || !out.Commit(false, mode == TCopyMode::cmReplace ? TReplacingFile::Place::Replace
                                                                    : TReplacingFile::Place::NoReplace))
         return false;
-    lock.Close();
     return true;
 }

@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <stdlib.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -92,16 +94,94 @@ QString SettingsDir()
     return withSlash(dir);
 }
 
+namespace {
+
+// A scratch directory holds a lock file that its instance keeps locked for
+// as long as it runs: a directory whose lock can be taken was left behind.
+constexpr char ScratchLockName[] = ".instance-lock";
+constexpr char ScratchPattern[] = "zelvar-XXXXXX";
+
+class ScratchDirectory
+{
+public:
+    ~ScratchDirectory() { Remove(); }
+    QString Path()
+    {
+        if (path_.isEmpty())
+            Make();
+        return path_;
+    }
+    void Remove()
+    {
+        if (path_.isEmpty())
+            return;
+        QDir(path_).removeRecursively();
+        if (lockFd_ >= 0)
+            ::close(lockFd_);
+        lockFd_ = -1;
+        path_.clear();
+    }
+
+private:
+    void Make()
+    {
+        // In the temporary folder, else beside the executable.
+        for (const QString &base : {QDir::tempPath() + QLatin1Char('/'), Application().ExeDir() + QLatin1Char('.')}) {
+            QByteArray name = EncodeFileName(base) + ScratchPattern;
+            if (!::mkdtemp(name.data()))
+                continue;
+            path_ = DecodeFileName(name);
+            lockFd_ = ::open((name + '/' + ScratchLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (lockFd_ >= 0)
+                ::flock(lockFd_, LOCK_EX | LOCK_NB);
+            return;
+        }
+    }
+    QString path_;
+    int lockFd_ = -1;
+};
+
+ScratchDirectory &Scratch()
+{
+    static ScratchDirectory dir;
+    return dir;
+}
+
+} // namespace
+
 QString ScratchDir()
 {
     // Private to this running instance: two instances never share a scratch
-    // file. A private directory in the temporary folder, else one beside the
-    // executable; removed when the program ends.
-    static QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zelvar-XXXXXX"));
-    if (tmp.isValid())
-        return withSlash(tmp.path());
-    static QTemporaryDir beside(Application().ExeDir() + QStringLiteral(".zelvar-XXXXXX"));
-    return beside.isValid() ? withSlash(beside.path()) : withSlash(QDir::tempPath());
+    // file. Removed when the program ends.
+    const QString dir = Scratch().Path();
+    return dir.isEmpty() ? withSlash(QDir::tempPath()) : withSlash(dir);
+}
+
+void RemoveScratchDir()
+{
+    Scratch().Remove();
+}
+
+int RemoveStaleScratchDirs()
+{
+    const QDir temp(QDir::tempPath());
+    const QStringList names = temp.entryList({QStringLiteral("zelvar-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    int removed = 0;
+    for (const QString &name : names) {
+        const QByteArray dir = EncodeFileName(temp.filePath(name));
+        struct stat st;
+        if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        // No lock file: not a scratch directory of this kind, or one being made.
+        const int fd = ::open((dir + '/' + ScratchLockName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale && QDir(DecodeFileName(dir)).removeRecursively())
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 QString GetWindowsDir()

@@ -23,6 +23,13 @@ QString SettingsDir();
 // The directory of scratch files (Temp.FOT): a directory private to this
 // running instance, made on first use and removed at the end. Trailing separator.
 QString ScratchDir();
+// Removes this instance's scratch directory now (for an end that skips the
+// normal clean-up); a later ScratchDir() makes a new one.
+void RemoveScratchDir();
+// Removes the scratch directories that instances which ended without their
+// clean-up (killed) left in the temporary folder; never one of a running
+// instance or of another user. Returns how many it removed.
+int RemoveStaleScratchDirs();
 
 // Where the file browser starts without a stored directory: the executable's
 // directory when the program keeps its files beside itself, else the user's

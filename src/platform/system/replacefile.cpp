@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,8 @@ TReplacingFile::~TReplacingFile()
         ::close(fd_);
     if (created_ && !committed_)
         ::unlink(temp_.constData());
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
 }
 
 bool TReplacingFile::Create(mode_t mode)
@@ -67,6 +71,11 @@ bool TReplacingFile::Create(mode_t mode)
     if (fd_ < 0)
         return false;
     created_ = true;
+    // The lock marks the file as being written (see RemoveStale); a second
+    // descriptor of the same open file keeps it past an early close until
+    // the file has its final name or is gone.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+        lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     return ::fchmod(fd_, mode) == 0;
 }
 
@@ -100,6 +109,49 @@ bool TReplacingFile::Commit(bool flush, Place place)
     if (replacing)
         syncDirectory(directoryOf(target_));
     return true;
+}
+
+bool TReplacingFile::IsTempName(const QByteArray &name, const QByteArray &tempPrefix, const QByteArray &tempSuffix)
+{
+    if (name.size() != tempPrefix.size() + RandomCharacters + tempSuffix.size() || !name.startsWith(tempPrefix)
+        || !name.endsWith(tempSuffix))
+        return false;
+    for (qsizetype i = tempPrefix.size(); i < tempPrefix.size() + RandomCharacters; ++i) {
+        const char c = name.at(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int TReplacingFile::RemoveStale(const QByteArray &dir, const QByteArray &tempPrefix, const QByteArray &tempSuffix)
+{
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return 0;
+    DIR *d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *e = ::readdir(d)) {
+        if (!IsTempName(QByteArray(e->d_name), tempPrefix, tempSuffix))
+            continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat byFd, byName;
+        // A file nobody holds locked belongs to no running writer; it must
+        // still be the file that was locked under that name.
+        if (::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dfd, e->d_name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && byName.st_dev == byFd.st_dev
+            && byName.st_ino == byFd.st_ino && ::unlinkat(dfd, e->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
 }
 
 mode_t TReplacingFile::NewFileMode()

@@ -45,11 +45,21 @@ public:
     // The mode a new file gets: 0666 less the process's umask.
     static mode_t NewFileMode();
 
+    // Whether a file name is one this class gives its temporary files with
+    // tempPrefix and tempSuffix.
+    static bool IsTempName(const QByteArray &name, const QByteArray &tempPrefix, const QByteArray &tempSuffix = {});
+    // Removes from dir the temporary files of that prefix and suffix whose
+    // writer ended without finishing (its process was killed): a temporary
+    // file is locked by its writer until it has its final name, so one that
+    // can be locked is stale. Returns how many it removed.
+    static int RemoveStale(const QByteArray &dir, const QByteArray &tempPrefix, const QByteArray &tempSuffix = {});
+
 private:
     QByteArray target_;
     QByteArray temp_;
     QByteArray suffix_;
     int fd_ = -1;
+    int lockFd_ = -1;              // holds the writer's lock past an early close
     bool created_ = false;
     bool committed_ = false;
     bool closeFailed_ = false;

@@ -343,7 +343,12 @@ void TFileListBox::SetDirectory(const QString &dir)
         // removed from it show at once.
         if (!watcher_) {
             watcher_ = new QFileSystemWatcher(this);
-            connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { followTimer_->start(); });
+            // The wait runs from the first change of a burst and is not restarted
+            // by later ones: a steady stream of changes still shows in time.
+            connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+                if (!followTimer_->isActive())
+                    followTimer_->start();
+            });
             followTimer_ = new QTimer(this);
             followTimer_->setSingleShot(true);
             followTimer_->setInterval(FollowDelayMs);

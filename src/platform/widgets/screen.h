@@ -29,10 +29,15 @@ public:
     // (an empty list: the real ones, or the fixed size at 0,0).
     QList<QRect> Monitors() const;
     void SetMonitorsOverride(const QList<QRect> &monitors) { monitorsOverride_ = monitors; }
-    // A window rectangle that lies entirely off every monitor (one removed
-    // since, say) moved onto the nearest one, as far as it fits; any other
-    // rectangle as it is.
-    QRect BringOnScreen(const QRect &window) const;
+    // Where a stored window placement (its values as read, whatever they
+    // are) goes: onto the monitor it covers most, else the nearest one (the
+    // one it was on may be gone), wholly within that monitor's work area,
+    // with a size between minimum and the work area's.
+    struct TStoredPlacement
+    {
+        qint64 left = 0, top = 0, width = 0, height = 0;
+    };
+    QRect BringOnScreen(const TStoredPlacement &stored, const QSize &minimum = QSize()) const;
 
     // The active top-level window of the program, or null.
     QWidget *ActiveForm() const;

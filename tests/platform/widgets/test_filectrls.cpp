@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QIcon>
+#include <QTest>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,28 @@ TEST_F(FileList, SeveralPatternsListWhatAnyOfThemMatches)
 
 // Every entry of the directory list shows the folder picture at the list's
 // size, with or without an icon theme named by the desktop.
+// A folder whose files change faster than the list waits after a change
+// still shows them while the changes go on, not only once they stop.
+TEST_F(FileList, SteadyStreamOfNewFilesShowsWhileItLasts)
+{
+    make({QStringLiteral("first.ttf")});
+    TFileListBox list;
+    list.SetMask(QStringLiteral("*.ttf"));
+    list.SetDirectory(sandbox.file(QStringLiteral("dir")));
+    ASSERT_EQ(list.count(), 1);
+    // A new file every two thirds of the wait: each change comes before the
+    // wait since the one before has run out.
+    const int gap = TFileListBox::FollowDelayMs * 2 / 3;
+    int shownDuringStream = 1;
+    for (int i = 0; i < 24; ++i) {
+        sandbox.write(QStringLiteral("dir/f%1.ttf").arg(i, 2, 10, QLatin1Char('0')), "x");
+        QTest::qWait(gap);
+        shownDuringStream = std::max(shownDuringStream, list.count());
+    }
+    EXPECT_GT(shownDuringStream, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.count() == 25; }, 10000));
+}
+
 TEST(DirectoryList, EveryEntryHasTheFolderPicture)
 {
     const struct
