@@ -7,6 +7,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
+
+#include <cstdlib>
+#include <limits.h>
 #include <QFile>
 #include <QFileInfo>
 
@@ -113,10 +116,39 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
     }
     if (!paths.isEmpty() && !paths.first().isEmpty()) {
         const QString given = paths.first();
-        const QString absolute = QDir::isAbsolutePath(given) ? given : QDir(currentDir).filePath(given);
-        result.path = QDir::cleanPath(absolute);
+        const QString absolute = QDir::isAbsolutePath(given) ? given : currentDir + QLatin1Char('/') + given;
+        result.path = ResolvedAsTheKernelDoes(absolute);
     }
     return result;
+}
+
+QString ResolvedAsTheKernelDoes(const QString &absolute)
+{
+    // "lnk/../x.ttf" is x.ttf beside the folder lnk leads to, not the x.ttf
+    // beside lnk: the folders on the way are resolved by the kernel, as far
+    // as they exist; what does not exist (yet) can only be cleaned as text.
+    // The last name stays as given (a link to a font is opened where it is).
+    const QList<QByteArray> parts = EncodeFileName(absolute).split('/');
+    QList<QByteArray> names;
+    for (const QByteArray &part : parts)
+        if (!part.isEmpty())
+            names.append(part);
+    if (names.isEmpty())
+        return QStringLiteral("/");
+    const bool lastIsStep = names.last() == "." || names.last() == "..";
+    qsizetype known = lastIsStep ? names.size() : names.size() - 1;
+    QByteArray base = "/";
+    for (; known > 0; --known) {
+        const QByteArray prefix = '/' + names.mid(0, known).join('/');
+        if (char *resolved = ::realpath(prefix.constData(), nullptr)) {
+            base = resolved;
+            ::free(resolved);
+            break;
+        }
+    }
+    QByteArray rest = names.mid(known).join('/');
+    const QString joined = DecodeFileName(base) + (rest.isEmpty() ? QString() : QLatin1Char('/') + DecodeFileName(rest));
+    return QDir::cleanPath(joined);
 }
 
 QStringList CommandLineArguments(int argc, char **argv)

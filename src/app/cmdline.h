@@ -30,3 +30,8 @@ QStringList CommandLineArguments(int argc, char **argv);
 // QT_QPA_PLATFORM or -platform, else an X display or a Wayland display named
 // in the environment. The environment is passed in as name=value lines.
 bool HasGraphicalDisplay(const QStringList &arguments, const QStringList &environment);
+
+// An absolute path as the kernel resolves it: symbolic links to folders on
+// the way are followed before a ".." after them, as far as the folders
+// exist; the last name is kept as given.
+QString ResolvedAsTheKernelDoes(const QString &absolute);

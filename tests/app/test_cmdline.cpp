@@ -1,6 +1,13 @@
 // The command line: help, version, a file or folder to open, and the test
 // for a graphical display.
 #include "app/cmdline.h"
+#include "platform/system/filenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <unistd.h>
 
 #include <QStringList>
 
@@ -101,3 +108,30 @@ TEST(GraphicalDisplay, NeedsAPlatformOrADisplay)
 }
 
 } // namespace
+
+// A path is found as the kernel finds it: ".." after a link to a folder goes
+// up from where the link leads; names that are no UTF-8 keep their bytes.
+TEST(CommandLine, PathsResolveAsTheKernelDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(root + "/real/deep")));
+    ASSERT_EQ(::symlink((root + "/real/deep").constData(), (root + "/lnk").constData()), 0);
+    ASSERT_EQ(::symlink((root + "/real/x.ttf").constData(), (root + "/link.ttf").constData()), 0);
+    for (const char *name : {"/real/x.ttf", "/x.ttf", "/real/\xFF.ttf"})
+        QFile(QFile::decodeName(root + name)).open(QIODevice::WriteOnly);
+    const QString cwd = DecodeFileName(root);
+    const struct { const char *given; QByteArray expected; } rows[] = {
+        {"lnk/../x.ttf", root + "/real/x.ttf"},          // not the x.ttf beside lnk
+        {"lnk/..", root + "/real"},
+        {"lnk/../missing/../x.ttf", root + "/real/x.ttf"},
+        {"link.ttf", root + "/link.ttf"},                  // a link to a font stays where it is
+        {"real/./deep/../x.ttf", root + "/real/x.ttf"},
+        {"real/\xFF.ttf", root + "/real/\xFF.ttf"},
+    };
+    for (const auto &row : rows) {
+        const TCommandLine r = ParseCommandLine({QStringLiteral("zelvar"), DecodeFileName(QByteArray(row.given))}, cwd);
+        EXPECT_EQ(EncodeFileName(r.path), row.expected) << row.given;
+    }
+}
