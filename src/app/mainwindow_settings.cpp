@@ -2,6 +2,8 @@
 // the sample text, read at start and written at the end of the run.
 #include "app/mainwindow.h"
 
+#include "platform/system/filenames.h"
+
 #include "dialogs/messagedialogs.h"
 #include "platform/system/paths.h"
 #include "platform/system/strings.h"
@@ -75,13 +77,16 @@ void TFormZelvar::WriteSettings()
 {
     // A folder whose name holds a line break cannot be a value of the file:
     // it keeps the folder stored before, and the rest is stored all the same.
-    bool folderKept = false;
+    // So does one whose name is no UTF-8 text: the file holds text, and the
+    // name would come back as another folder.
+    bool folderKept = false, folderNotText = false;
     try {
         TIniFile ini(SettingsFileName());
         // A directory opened from outside (command line) is remembered only
         // once the user worked in it.
         const QString dir = openedFromOutside_ && !browsedByUser_ ? restoredDir_ : DirectoryListBox1->Directory();
-        if (ini.CanHold(QStringLiteral("options"), QStringLiteral("dir"), dir))
+        folderNotText = EncodeFileName(dir) != dir.toUtf8();
+        if (!folderNotText && ini.CanHold(QStringLiteral("options"), QStringLiteral("dir"), dir))
             ini.WriteString(QStringLiteral("options"), QStringLiteral("dir"), dir);
         else
             folderKept = true;
@@ -106,5 +111,7 @@ void TFormZelvar::WriteSettings()
         return;
     }
     if (folderKept)
-        ShowErrorBox(LoadStr(2031));
+        ShowErrorBox(folderNotText ? QStringLiteral("The current folder cannot be stored in the settings file,\n"
+                                                    "because its name is not UTF-8 text.\nEverything else was stored.")
+                                   : LoadStr(2031));
 }

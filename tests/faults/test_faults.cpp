@@ -855,6 +855,28 @@ TEST_F(Faults, FolderNameWithALineBreakKeepsTheRestOfTheSession)
     EXPECT_NE(TIniFile(sandbox.exeDir() + QStringLiteral("zelvar.INI")).ReadInteger("display", "resx", 0), 0);
 }
 
+// A folder whose name is no UTF-8 text cannot come back from the settings
+// file as the same folder: the one stored before is kept, and the user told.
+TEST_F(Faults, FolderNameThatIsNoTextKeepsTheStoredFolder)
+{
+    sandbox.write(QStringLiteral("bin/Zelvar.ini"), "[options]\ndir=" + fontDir.toUtf8() + "\n");
+    ASSERT_EQ(::mkdir((QFile::encodeName(fontDir) + "/bad\xFF" "dir").constData(), 0755), 0);
+    auto &w = open();
+    browse(fontDir);
+    // Into the folder, as a user does in the directory list.
+    auto *dirs = w.DirectoryListBox1;
+    const auto items = dirs->findItems(QStringLiteral("bad\ufffddir"), Qt::MatchEndsWith);
+    ASSERT_EQ(items.size(), 1) << "the folder is not listed";
+    dirs->setCurrentItem(items.first());
+    QTest::keyClick(dirs, Qt::Key_Return);
+    ASSERT_EQ(EncodeFileName(dirs->Directory()), QFile::encodeName(fontDir) + "/bad\xFF" "dir");
+    closeAndDestroy();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains("not UTF-8 text")) << errors.front().toStdString();
+    EXPECT_EQ(TIniFile(iniFile()).ReadString("options", "dir", ""), fontDir);
+    ::rmdir((QFile::encodeName(fontDir) + "/bad\xFF" "dir").constData()); // Qt's removal cannot name it
+}
+
 TEST_F(Faults, UnreadableOrReadOnlySettingsFileIsKept)
 {
     // A file the program may not read or may not write is not replaced: the
