@@ -59,6 +59,6 @@ void PrintDifferenceTable(TQvReport &r, const TCompareFont &first, const TCompar
     r.PrintCells({cell(0, what, QString(), LabelFont(8, fsBold)), cell(what, column, first.Label(), LabelFont(8, fsBold)),
                   cell(what + column, column, second.Label(), LabelFont(8, fsBold))});
     for (const TFontDifference &d : c.rows)
-        r.PrintCells({cell(0, what, d.what, LabelFont(8, d.differs ? fsBold : 0)),
+        r.PrintCells({cell(0, what, d.what, LabelFont(8, d.differs ? TFontStyles(fsBold) : TFontStyles(0))),
                       cell(what, column, d.first, LabelFont(8)), cell(what + column, column, d.second, LabelFont(8))});
 }

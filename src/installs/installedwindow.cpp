@@ -78,7 +78,7 @@ void TFormInstalledByZelvar::ButtonRemoveClick()
 {
     QStringList gone, problems;
     QList<TInstallLogEntry> taken;
-    for (const QTreeWidgetItem *item : ListInstalled->selectedItems()) {
+    for (QTreeWidgetItem *item : ListInstalled->selectedItems()) {
         const TInstallLogEntry &e = shown_.at(ListInstalled->indexOfTopLevelItem(item));
         if (taken.contains(e))
             continue;
