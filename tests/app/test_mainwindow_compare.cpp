@@ -31,7 +31,10 @@ QString pdfText(const QString &pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+    // Ligatures of the label font ("fl" in a file name) read as their letters.
+    return p.waitForFinished(30000)
+               ? QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC)
+               : QString();
 }
 
 TEST_F(CompareFromMainWindow, CtrlKAddsTheShownFontsAndThePrintNamesEveryFile)
@@ -100,7 +103,7 @@ TEST_F(CompareFromMainWindow, CtrlKAddsTheShownFontsAndThePrintNamesEveryFile)
     EXPECT_TRUE(text.contains("Compare: 2 fonts")) << text.toStdString();
     EXPECT_TRUE(text.contains(a)) << text.toStdString();
     EXPECT_TRUE(text.contains(b)) << text.toStdString();
-    EXPECT_TRUE(text.contains("Differences"));
+    EXPECT_TRUE(text.contains("Differences")) << text.toStdString();
     EXPECT_TRUE(errors.isEmpty() && exceptions.isEmpty()) << errors.join('|').toStdString();
 }
 

@@ -7,11 +7,14 @@
 #include "installs/installlog.h"
 #include "platform/fonts/fontresources.h"
 #include "platform/system/strings.h"
+#include "support/childprocess.h"
 #include "support/fonttestdata.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -56,18 +60,39 @@ protected:
     QString installThisVersion(const char *answer)
     {
         QString message;
-        QStringList buttons;
-        OnModal([&](QDialog *d) {
+        offered.clear();
+        // The dialog, if one comes, is answered from a timer of this call
+        // only: nothing is left waiting for a later dialog.
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            timer.stop();
             if (auto *label = d->findChild<QLabel *>(QStringLiteral("Message")))
                 message = label->text();
             for (auto *b : d->findChildren<QPushButton *>())
-                buttons << b->objectName();
+                offered << b->objectName();
             if (auto *b = d->findChild<QPushButton *>(QLatin1String(answer)))
                 b->click();
+            else
+                d->reject();
         });
+        timer.start();
+        // The key goes to the window as the user types it: to the active one.
+        QApplication::setActiveWindow(form.get());
         QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-        offered = buttons;
+        timer.stop();
         return message;
+    }
+    // DejaVu Sans as fonts-src/zt.ttf, under a family of the test's own: the
+    // font system of the test process may have listed the font folder of an
+    // earlier test, whose fonts then count as installed.
+    QString fontNamed(const char *family)
+    {
+        return CopyFontInto(sandbox, QStringLiteral("DejaVuSans.ttf"), QStringLiteral("fonts-src/zt.ttf"),
+                            QLatin1String(family));
     }
     QString installed(const QString &name) const { return sandbox.file("data/fonts/" + name); }
     QList<TInstallLogEntry> logged() const
@@ -83,18 +108,19 @@ protected:
 
 TEST_F(InstallCheckWindow, TheSameBytesAlreadyThereAreToldAndNothingIsCopied)
 {
-    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    const QString file = fontNamed("Zelvar Same Bytes");
     if (file.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    // A copy the font system has not listed yet, under the same name.
+    // A copy under the same name (whether the font system lists it yet or
+    // not: the install button is on or off, the key asks either way).
     sandbox.write("data/fonts/zt.ttf", ReadTestFile(file));
     auto &w = open();
     show(file);
-    ASSERT_TRUE(w.SpeedButtonInstall->isEnabled());
-    w.SpeedButtonInstall->click();
+    installThisVersion("Cancel");
+    EXPECT_TRUE(offered.isEmpty()) << "no question: " << offered.join(',').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     ASSERT_EQ(infos.size(), 1);
-    EXPECT_TRUE(infos.at(0).startsWith("Zelvar Test is already installed:")) << infos.at(0).toStdString();
+    EXPECT_TRUE(infos.at(0).startsWith("Zelvar Same Bytes is already installed:")) << infos.at(0).toStdString();
     EXPECT_TRUE(infos.at(0).contains("Nothing was copied."));
     EXPECT_EQ(EntriesOf(sandbox.file("data/fonts")), QStringList{"zt.ttf"});
     EXPECT_FALSE(w.FontInstalled());
@@ -154,14 +180,8 @@ TEST_F(InstallCheckWindow, AnotherVersionCanBeInstalledBeside)
     sandbox.write("data/fonts/zv.ttf", ReadTestFile(v1));
     auto &w = open();
     show(v2);
-    ASSERT_TRUE(w.SpeedButtonInstall->isEnabled()); // the font system does not list it yet
-    QString message;
-    OnModal([&](QDialog *d) {
-        message = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
-        EXPECT_EQ(d->findChild<QPushButton *>(QStringLiteral("Replace")), nullptr);
-        d->findChild<QPushButton *>(QStringLiteral("Beside"))->click();
-    });
-    w.SpeedButtonInstall->click();
+    const QString message = installThisVersion("Beside");
+    EXPECT_EQ(offered, (QStringList{"Beside", "Cancel"}));
     EXPECT_TRUE(message.startsWith("Another version of Zelvar Versions is installed")) << message.toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_EQ(ReadTestFile(installed("zv.ttf")), ReadTestFile(v1));
@@ -202,7 +222,7 @@ TEST_F(InstallCheckWindow, AFaceInASystemFolderIsToldAndAsked)
 
 TEST_F(InstallCheckWindow, AnInstallWhoseLogCannotBeWrittenIsToldAndStays)
 {
-    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    const QString file = fontNamed("Zelvar No Log");
     if (file.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
     sandbox.write("data/zelvar", "a file where the log's folder belongs");
@@ -210,7 +230,7 @@ TEST_F(InstallCheckWindow, AnInstallWhoseLogCannotBeWrittenIsToldAndStays)
     show(file);
     w.SpeedButtonInstall->click();
     EXPECT_EQ(ReadTestFile(installed("zt.ttf")), ReadTestFile(file));
-    EXPECT_EQ(infos, QStringList{"Font Zelvar Test\nsuccessfully installed!"});
+    EXPECT_EQ(infos, QStringList{"Font Zelvar No Log\nsuccessfully installed!"});
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.at(0).startsWith("The font is installed, but the install log was not written"))
         << errors.at(0).toStdString();
@@ -219,7 +239,7 @@ TEST_F(InstallCheckWindow, AnInstallWhoseLogCannotBeWrittenIsToldAndStays)
 
 TEST_F(InstallCheckWindow, InstalledFontsAreTakenBackIntoTheTrash)
 {
-    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    const QString file = fontNamed("Zelvar Taken Back");
     if (file.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
     // A damaged line in the log is told, and costs nothing else.
@@ -228,7 +248,7 @@ TEST_F(InstallCheckWindow, InstalledFontsAreTakenBackIntoTheTrash)
     show(file);
     w.SpeedButtonInstall->click();
     ASSERT_TRUE(QFileInfo::exists(installed("zt.ttf")));
-    ASSERT_FALSE(w.ListBoxInstalledFonts->findItems("Zelvar Test", Qt::MatchExactly).isEmpty());
+    ASSERT_FALSE(w.ListBoxInstalledFonts->findItems("Zelvar Taken Back", Qt::MatchExactly).isEmpty());
 
     QStringList rows;
     QString problems;
@@ -246,13 +266,13 @@ TEST_F(InstallCheckWindow, InstalledFontsAreTakenBackIntoTheTrash)
         window->ButtonClose->click();
     });
     w.findChild<QAction *>(QStringLiteral("ActionInstalledByZelvar"))->trigger();
-    EXPECT_EQ(rows, QStringList{"Zelvar Test|Regular|" + installed("zt.ttf")});
+    EXPECT_EQ(rows, QStringList{"Zelvar Taken Back|Regular|" + installed("zt.ttf")});
     EXPECT_TRUE(problems.startsWith("Line 2 of the install log")) << problems.toStdString();
     EXPECT_FALSE(QFileInfo::exists(installed("zt.ttf")));
     EXPECT_EQ(ReadTestFile(sandbox.file("data/Trash/files/zt.ttf")), ReadTestFile(file));
     EXPECT_TRUE(logged().isEmpty());
-    EXPECT_TRUE(w.ListBoxInstalledFonts->findItems("Zelvar Test", Qt::MatchExactly).isEmpty());
-    EXPECT_FALSE(FontLoader->InstalledFonts().contains("Zelvar Test"));
+    EXPECT_TRUE(w.ListBoxInstalledFonts->findItems("Zelvar Taken Back", Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(FontLoader->InstalledFonts().contains("Zelvar Taken Back"));
     // The damaged line stays in the log.
     EXPECT_TRUE(ReadTestFile(TInstallLog::DefaultPath()).contains("not an entry"));
 }
@@ -260,12 +280,13 @@ TEST_F(InstallCheckWindow, InstalledFontsAreTakenBackIntoTheTrash)
 // Only a logged file that still holds the logged bytes is taken back.
 TEST_F(InstallCheckWindow, AFileChangedSinceItsInstallIsNotTakenBack)
 {
-    const QString file = uninstalledFont(QStringLiteral("zt.ttf"));
+    const QString file = fontNamed("Zelvar Changed");
     if (file.isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
     auto &w = open();
     show(file);
     w.SpeedButtonInstall->click();
+    ASSERT_TRUE(QFileInfo::exists(installed("zt.ttf")));
     sandbox.write("data/fonts/zt.ttf", "changed by someone");
     errors.clear();
     TFormInstalledByZelvar window(&w);
