@@ -61,6 +61,8 @@ void TFormZelvar::SetUpCompareEntries()
     connect(add, &QAction::triggered, this, &TFormZelvar::AddShownToCompare);
     QAction *show = MenuMore->addAction(QStringLiteral("Compare window..."));
     show->setObjectName(QStringLiteral("ActionCompareWindow"));
+    show->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    show->setShortcutContext(Qt::WindowShortcut);
     connect(show, &QAction::triggered, this, &TFormZelvar::ShowCompareWindow);
     addAction(add);
     addAction(show);

@@ -22,6 +22,11 @@ void TFormZelvar::SetUpMoreMenu()
     SpeedButtonMore->setText(QStringLiteral("More"));
     SpeedButtonMore->setToolTip(QStringLiteral("Compare, install another version, take back installs"));
     SpeedButtonMore->setPopupMode(QToolButton::InstantPopup);
+    SpeedButtonMore->setAccessibleName(QStringLiteral("more"));
+    SpeedButtonMore->setAccessibleDescription(SpeedButtonMore->toolTip());
+    // Outside the Tab order of the window's own controls: each entry has
+    // its key instead.
+    SpeedButtonMore->setFocusPolicy(Qt::NoFocus);
     MenuMore = new QMenu(SpeedButtonMore);
     MenuMore->setObjectName(QStringLiteral("MenuMore"));
     QAction *install = MenuMore->addAction(QStringLiteral("Install this version..."));
@@ -31,6 +36,8 @@ void TFormZelvar::SetUpMoreMenu()
     connect(install, &QAction::triggered, this, &TFormZelvar::InstallThisVersion);
     QAction *installed = MenuMore->addAction(QStringLiteral("Installed by Zelvar..."));
     installed->setObjectName(QStringLiteral("ActionInstalledByZelvar"));
+    installed->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+    installed->setShortcutContext(Qt::WindowShortcut);
     connect(installed, &QAction::triggered, this, &TFormZelvar::ShowInstalledByZelvar);
     // The actions' keys work in the whole window, the menu closed too.
     addAction(install);
