@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
+#include <QStaticText>
 
 namespace {
 
@@ -119,20 +120,47 @@ void TCompareList::Clear()
         Remove(Count() - 1);
 }
 
+const TFamilyBlockDrawer::Sized &TFamilyBlockDrawer::sized(QPainter &painter, const TCompareFont &font,
+                                                         int points) const
+{
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+    const QString key = font.drawFamily + QLatin1Char('\n') + QString::number(points) + QLatin1Char('@')
+                        + QString::number(dpi);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        Sized s;
+        s.font = textFont(font, points);
+        const QFontMetrics m(s.font, painter.device());
+        s.ascent = m.ascent();
+        s.height = m.height();
+        it = cache_.insert(key, s);
+    }
+    return *it;
+}
+
 int TFamilyBlockDrawer::BlockHeight(QPainter &painter, const TCompareFont &font, const QString &, int points) const
 {
-    const QFontMetrics label(labelFont(painter), painter.device());
+    // The label's line: the label font, kept like the fonts of the faces.
+    const QFont labelF = labelFont(painter);
+    const QString key = QStringLiteral("\nlabel@%1\n").arg(painter.device() ? painter.device()->logicalDpiY() : 0)
+                        + labelF.key();
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        Sized s;
+        s.height = QFontMetrics(labelF, painter.device()).height();
+        it = cache_.insert(key, s);
+    }
+    const int label = it->height;
     if (font.Broken())
-        return 2 * label.height() + 2 * Padding;
-    const QFontMetrics text(textFont(font, points), painter.device());
-    return label.height() + text.height() + 2 * Padding;
+        return 2 * label + 2 * Padding;
+    return label + sized(painter, font, points).height + 2 * Padding;
 }
 
 void TFamilyBlockDrawer::DrawText(QPainter &painter, const TCompareFont &font, const QString &text, int points, int x,
                                   int baseline, const QColor &color) const
 {
     painter.save();
-    painter.setFont(textFont(font, points));
+    painter.setFont(sized(painter, font, points).font);
     painter.setPen(color);
     painter.drawText(x, baseline, text);
     painter.restore();
@@ -140,7 +168,7 @@ void TFamilyBlockDrawer::DrawText(QPainter &painter, const TCompareFont &font, c
 
 int TFamilyBlockDrawer::Ascent(QPainter &painter, const TCompareFont &font, int points) const
 {
-    return QFontMetrics(textFont(font, points), painter.device()).ascent();
+    return sized(painter, font, points).ascent;
 }
 
 QColor OverlayFirstColor()
@@ -158,15 +186,31 @@ int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const Q
 {
     const QFont label = labelFont(painter);
     const QFontMetrics labelMetrics(label, painter.device());
+    const QColor ink = painter.pen().color();
+    struct Restore
+    {
+        QPainter &p;
+        explicit Restore(QPainter &painter) : p(painter) { p.save(); }
+        ~Restore() { p.restore(); }
+    } restore(painter);
     int y = area.top();
+    // Labels are laid out once (elided to the width) and then only drawn.
+    static QHash<QString, QStaticText> laidOut;
+    if (laidOut.size() > 256)
+        laidOut.clear();
+    const QString fontKey = label.key() + QLatin1Char('@') + QString::number(painter.device()->logicalDpiY());
     const auto drawLabel = [&](const QString &caption, const QColor &color) {
-        painter.save();
+        const QString key = fontKey + QLatin1Char('\n') + QString::number(area.width()) + QLatin1Char('\n') + caption;
+        auto it = laidOut.find(key);
+        if (it == laidOut.end()) {
+            QStaticText t(labelMetrics.elidedText(caption, Qt::ElideMiddle, area.width()));
+            t.setTextFormat(Qt::PlainText);
+            t.prepare(QTransform(), label);
+            it = laidOut.insert(key, t);
+        }
         painter.setFont(label);
         painter.setPen(color);
-        painter.drawText(QRect(area.left(), y + Padding, area.width(), labelMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         labelMetrics.elidedText(caption, Qt::ElideMiddle, area.width()));
-        painter.restore();
+        painter.drawStaticText(area.left(), y + Padding, *it);
         y += Padding + labelMetrics.height();
     };
     if (overlay && fonts.size() == 2 && !fonts[0].Broken() && !fonts[1].Broken()) {
@@ -182,12 +226,12 @@ int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const Q
     }
     for (const TCompareFont &font : fonts) {
         const int top = y;
-        drawLabel(font.Label(), painter.pen().color());
+        drawLabel(font.Label(), ink);
         if (font.Broken()) {
             drawLabel(QStringLiteral("Cannot be shown: ") + font.error, QColor(0xB0, 0, 0));
         } else {
             const int baseline = y + drawer.Ascent(painter, font, points);
-            drawer.DrawText(painter, font, text, points, area.left(), baseline, painter.pen().color());
+            drawer.DrawText(painter, font, text, points, area.left(), baseline, ink);
         }
         y = top + drawer.BlockHeight(painter, font, text, points);
     }

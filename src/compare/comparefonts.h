@@ -7,6 +7,8 @@
 #include "platform/fonts/fontfacade.h"
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -86,7 +88,9 @@ public:
 };
 
 // The drawer of the main window's drawing: the face's registered family,
-// drawn alone (characters it lacks show its own missing-glyph box).
+// drawn alone (characters it lacks show its own missing-glyph box). The font
+// of each family, size and resolution is resolved once and kept: a redraw
+// only draws.
 class TFamilyBlockDrawer final : public TFontBlockDrawer
 {
 public:
@@ -94,6 +98,15 @@ public:
     void DrawText(QPainter &painter, const TCompareFont &font, const QString &text, int points, int x, int baseline,
                   const QColor &color) const override;
     int Ascent(QPainter &painter, const TCompareFont &font, int points) const override;
+
+private:
+    struct Sized
+    {
+        QFont font;
+        int ascent = 0, height = 0;
+    };
+    const Sized &sized(QPainter &painter, const TCompareFont &font, int points) const;
+    mutable QHash<QString, Sized> cache_;
 };
 
 // Draws the label and the text of each font, one block under the other,

@@ -147,6 +147,11 @@ QString TInstallCheck::Message(const QString &family, const QString &style) cons
         text += QStringLiteral("Neither is newer by version and revision.");
         break;
     }
+    if (versions.size() > 1) {
+        text += QStringLiteral("\n\nAlso installed:");
+        for (qsizetype i = 1; i < versions.size(); ++i)
+            text += QLatin1Char('\n') + QDir::toNativeSeparators(versions[i].file);
+    }
     const QString differences = comparison.DifferencesText();
     if (!differences.isEmpty())
         text += QStringLiteral("\n\nWhat differs (this font / installed):\n") + differences;

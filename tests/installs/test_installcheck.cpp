@@ -81,6 +81,7 @@ TEST_F(InstallCheck, FindsTheSameBytesOtherVersionsAndSystemFaces)
         EXPECT_TRUE(text.contains("Ascender (hhea): 1990 / ")) << text.toStdString();
         EXPECT_TRUE(text.contains("U+0051 (1)")) << text.toStdString();
         EXPECT_EQ(text.contains("system folder"), r.finding == TInstallFinding::SystemFace);
+        EXPECT_EQ(text.contains("Also installed:\n" + inSystem), r.faces.size() > 1) << text.toStdString();
     }
 
     // A file of the target's name: another version of the face counts as
