@@ -48,12 +48,13 @@ void BM_CompareRedraw(benchmark::State &state)
     }
     QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
     const TFamilyBlockDrawer drawer;
+    TCompareLabels labels; // kept between redraws, as the window keeps them
     constexpr int Points = 24;
     constexpr int Rounds = 20;
     // Warm the glyph caches for both ways alike.
     {
         QPainter p(&image);
-        DrawCompareBlocks(p, drawer, list->Fonts(), kText, Points, image.rect(), false);
+        DrawCompareBlocks(p, drawer, list->Fonts(), kText, Points, image.rect(), false, &labels);
     }
     double compare = 0, single = 0;
     for (auto _ : state) {
@@ -62,7 +63,7 @@ void BM_CompareRedraw(benchmark::State &state)
         for (int r = 0; r < Rounds; ++r) {
             image.fill(Qt::white);
             QPainter p(&image);
-            DrawCompareBlocks(p, drawer, list->Fonts(), kText, Points, image.rect(), false);
+            DrawCompareBlocks(p, drawer, list->Fonts(), kText, Points, image.rect(), false, &labels);
         }
         compare = double(t.nsecsElapsed()) / 1e6 / Rounds;
         t.restart();

@@ -182,7 +182,7 @@ QColor OverlaySecondColor()
 }
 
 int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const QList<TCompareFont> &fonts,
-                      const QString &text, int points, const QRect &area, bool overlay)
+                      const QString &text, int points, const QRect &area, bool overlay, TCompareLabels *labels)
 {
     const QFont label = labelFont(painter);
     const QFontMetrics labelMetrics(label, painter.device());
@@ -195,7 +195,8 @@ int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const Q
     } restore(painter);
     int y = area.top();
     // Labels are laid out once (elided to the width) and then only drawn.
-    static QHash<QString, QStaticText> laidOut;
+    TCompareLabels own;
+    TCompareLabels &laidOut = labels ? *labels : own;
     if (laidOut.size() > 256)
         laidOut.clear();
     const QString fontKey = label.key() + QLatin1Char('@') + QString::number(painter.device()->logicalDpiY());

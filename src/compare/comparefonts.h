@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QStaticText>
 #include <QList>
 #include <QString>
 
@@ -109,12 +110,18 @@ private:
     mutable QHash<QString, Sized> cache_;
 };
 
+// The labels of the blocks as laid out once, kept by the one who draws
+// them again and again.
+using TCompareLabels = QHash<QString, QStaticText>;
+
 // Draws the label and the text of each font, one block under the other,
 // in the width of `area`; returns the height used. With overlay and two
 // fonts that can be shown, both texts are drawn on one baseline, the first
-// in `first`, the second in `second`, under a label naming both.
+// in OverlayFirstColor, the second in OverlaySecondColor, under their
+// labels. `labels`, when given, keeps the labels laid out between draws.
 int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const QList<TCompareFont> &fonts,
-                      const QString &text, int points, const QRect &area, bool overlay);
+                      const QString &text, int points, const QRect &area, bool overlay,
+                      TCompareLabels *labels = nullptr);
 
 // The colours of the overlay.
 QColor OverlayFirstColor();

@@ -71,7 +71,7 @@ void TCompareView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(Qt::black);
-    DrawCompareBlocks(painter, *drawer_, *fonts_, text_, points_, rect().adjusted(8, 4, -8, -4), overlay_);
+    DrawCompareBlocks(painter, *drawer_, *fonts_, text_, points_, rect().adjusted(8, 4, -8, -4), overlay_, &labels_);
 }
 
 TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)

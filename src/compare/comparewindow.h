@@ -37,6 +37,7 @@ protected:
 
 private:
     std::unique_ptr<TFontBlockDrawer> drawer_;
+    TCompareLabels labels_;
     const QList<TCompareFont> *fonts_ = nullptr;
     QString text_;
     int points_ = 24;
