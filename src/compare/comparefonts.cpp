@@ -171,6 +171,11 @@ int TFamilyBlockDrawer::Ascent(QPainter &painter, const TCompareFont &font, int 
     return sized(painter, font, points).ascent;
 }
 
+int TFamilyBlockDrawer::TextWidth(QPainter &painter, const TCompareFont &font, const QString &text, int points) const
+{
+    return QFontMetrics(sized(painter, font, points).font, painter.device()).horizontalAdvance(text);
+}
+
 QColor OverlayFirstColor()
 {
     return QColor(0xC0, 0x10, 0x10, 0xC0);

@@ -86,6 +86,8 @@ public:
                           int baseline, const QColor &color) const = 0;
     // The ascent of the font at that size (for placing a baseline).
     virtual int Ascent(QPainter &painter, const TCompareFont &font, int points) const = 0;
+    // How wide the text is in the font at that size.
+    virtual int TextWidth(QPainter &painter, const TCompareFont &font, const QString &text, int points) const = 0;
 };
 
 // The drawer of the main window's drawing: the face's registered family,
@@ -99,6 +101,7 @@ public:
     void DrawText(QPainter &painter, const TCompareFont &font, const QString &text, int points, int x, int baseline,
                   const QColor &color) const override;
     int Ascent(QPainter &painter, const TCompareFont &font, int points) const override;
+    int TextWidth(QPainter &painter, const TCompareFont &font, const QString &text, int points) const override;
 
 private:
     struct Sized

@@ -43,11 +43,16 @@ void TCompareView::SetContent(const QList<TCompareFont> *fonts, const QString &t
     QPixmap probe(1, 1);
     QPainter painter(&probe);
     painter.setFont(font());
-    int height = 0;
-    for (const TCompareFont &f : *fonts_)
+    int height = 0, width = 0;
+    for (const TCompareFont &f : *fonts_) {
         height += drawer_->BlockHeight(painter, f, text_, points_);
+        if (!f.Broken())
+            width = std::max(width, drawer_->TextWidth(painter, f, text_, points_));
+    }
     height_ = height + 40;
     setMinimumHeight(height_);
+    // A text wider than the window scrolls sideways instead of being cut.
+    setMinimumWidth(width + 24);
     updateGeometry();
     update();
 }

@@ -38,6 +38,10 @@ public:
     {
         return font.family.size() + points; // differs per font
     }
+    int TextWidth(QPainter &, const TCompareFont &, const QString &text, int points) const override
+    {
+        return int(text.size()) * points;
+    }
 };
 
 class CompareFonts : public ::testing::Test
