@@ -46,6 +46,8 @@ const Row kRows[] = {
     {"report_layout", "report layout, 1,000 pages", "ms", 0.5},
     {"preview_page", "preview page", "ms", 1.5},
     {"specimen_sheet_page", "character set sheet per page, 60,000 glyphs (vs. sample sheet)", "ms", 2.0},
+    {"compare_redraw", "compare redraw of eight fonts (vs. eight single draws)", "ms", 1.2},
+    {"difference_table", "difference table, two 60,000-glyph fonts (vs. reading both character maps)", "ms", 2.0},
     {"settings", "settings, 10,000 lines", "ms", 20.0},
     {"settings_sections", "settings, 1,000,000 sections (13 MB), start", "ms", 5.0},
     {"settings_sections_memory", "settings, 1,000,000 sections, memory kept / file size", "KiB", 3.0},

@@ -120,6 +120,54 @@ QByteArray RenamedFont(const QString &path, int n)
     return {};
 }
 
+namespace {
+
+// fontTools builds a TrueType font of that many glyphs (simple boxes), mapped
+// from ASCII and the CJK and Hangul blocks: no such font comes with Debian
+// as TrueType (the CJK fonts there are CFF).
+const char *const kMakeLargeFont = R"(import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+n = int(sys.argv[2])
+codes = list(range(0x20, 0x7F))
+for a, b in [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xAC00, 0xD7A3), (0x20000, 0x2A6DF)]:
+    codes += range(a, b + 1)
+codes = codes[: n - 1]
+names = ['.notdef'] + ['g%d' % i for i in range(len(codes))]
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({c: names[i + 1] for i, c in enumerate(codes)})
+glyphs = {}
+for i, name in enumerate(names):
+    pen = TTGlyphPen(None)
+    w = 100 + (i * 37) % 700
+    pen.moveTo((50, 0)); pen.lineTo((50, w)); pen.lineTo((50 + w, w)); pen.lineTo((50 + w, 0)); pen.closePath()
+    glyphs[name] = pen.glyph()
+fb.setupGlyf(glyphs)
+fb.setupHorizontalMetrics({name: (1000, 50) for name in names})
+fb.setupHorizontalHeader(ascent=880, descent=-120)
+fb.setupNameTable({'familyName': sys.argv[3], 'styleName': 'Regular'})
+fb.setupOS2(sTypoAscender=880, sTypoDescender=-120, usWinAscent=880, usWinDescent=120)
+fb.setupPost()
+fb.save(sys.argv[1])
+)";
+
+} // namespace
+
+QString LargeGlyphFont(const QString &name, int glyphs, const QString &family)
+{
+    const QString path = ScratchPath(name);
+    if (QFileInfo::exists(path))
+        return path;
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QString::fromUtf8(kMakeLargeFont), path, QString::number(glyphs), family});
+        if (p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            break;
+    }
+    return QFileInfo::exists(path) ? path : QString();
+}
+
 QString SmallSetupFont(QString *error)
 {
     static QString made, why;

@@ -29,6 +29,11 @@ QByteArray RenamedFont(const QString &path, int n);
 // with the reason in error, when that cannot be done.
 QString SmallSetupFont(QString *error = nullptr);
 
+// A TrueType font of `glyphs` glyphs (simple boxes) made by fontTools at
+// bench time, mapped from ASCII and the CJK and Hangul blocks, with the
+// family `family`, at ScratchPath(name); made once per run. Empty when
+// fontTools is missing.
+QString LargeGlyphFont(const QString &name, int glyphs, const QString &family = QStringLiteral("Zelvar Bench Large"));
 // Writes bytes to path; false on failure.
 bool WriteFile(const QString &path, const QByteArray &bytes);
 

@@ -5,6 +5,7 @@
 
 #include "fontres/shownfont.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -28,6 +29,7 @@ class QMenu;
 struct TFontFacts;
 class TDriveComboBox;
 class TFormAbout2;
+class TFormCompare;
 class TDirectoryListBox;
 class TFileListBox;
 class TFontLoader;
@@ -164,6 +166,21 @@ public:
     void DirectoryListBox1CannotOpen(const QString &dir);
     // F5: the folder shown is read again; the file shown stays selected.
     void RereadFolder();
+    // Ctrl+Shift+I: installs the face shown after the check of what is
+    // installed, also when the face counts as installed (another version).
+    void InstallThisVersion();
+    // The window of the fonts Zelvar installed, which takes them back.
+    void ShowInstalledByZelvar();
+    // Ctrl+K: the font shown (file or installed family) joins the compare
+    // window, which shows without taking the keys; the window itself.
+    void AddShownToCompare();
+    void ShowCompareWindow();
+    // The compare window, made when first wanted (null before).
+    TFormCompare *CompareWindowIfMade() const;
+    // The drop-down of the additions (install a version, installed by
+    // Zelvar, compare).
+    QToolButton *SpeedButtonMore = nullptr;
+    QMenu *MenuMore = nullptr;
 
     // Where the About button gets its window (owned by the application): asked
     // on each click, so that the window need be made only once it is wanted.
@@ -225,6 +242,17 @@ private:
     void ReadPendingFontFacts();
     void UpdateCoverage();
     void MarkCharacter();
+    // Installation (mainwindow_install.cpp): with the check of what is
+    // installed first unless checkAlways is false and the face shown was
+    // just installed; and the install's record in the log.
+    void InstallShownFace(bool checkAlways);
+    void RecordInstall(const QString &source, const QString &target, const QString &replaced,
+                       const QString &family, const QString &style);
+    // The additions' drop-down and keys (mainwindow_more.cpp).
+    void SetUpMoreMenu();
+    // The compare entries of the drop-down (mainwindow_compare.cpp).
+    void SetUpCompareEntries();
+    TFormCompare *CompareWindow();
 
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
@@ -252,4 +280,6 @@ private:
     bool sheetChosen_ = false;
     bool factsPending_ = false;
     QTimer *factsTimer_ = nullptr;
+    QString lastInstalledSource_; // the file the last install copied
+    QPointer<TFormCompare> compare_;
 };

@@ -1,15 +1,21 @@
 // The main window's installation of the font shown into the user's font
-// directory.
+// directory, after a look at what of it is installed, and its record in the
+// install log.
 #include "app/mainwindow.h"
 
 #include "dialogs/messagedialogs.h"
 #include "fontres/fontloader.h"
+#include "installs/installcheck.h"
+#include "installs/installchoice.h"
+#include "installs/installlog.h"
 #include "platform/system/filenames.h"
 #include "platform/system/strings.h"
+#include "platform/system/trash.h"
 #include "platform/widgets/screen.h"
 #include "platform/widgets/sortedlist.h"
 #include "util/fileutils.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -24,22 +30,86 @@ bool FileExists(const QString &path)
 
 void TFormZelvar::SpeedButtonInstallClick()
 {
+    InstallShownFace(false);
+}
+
+void TFormZelvar::InstallThisVersion()
+{
+    if (!FontLoader->TTFFileNames().isEmpty())
+        InstallShownFace(true);
+}
+
+void TFormZelvar::InstallShownFace(bool checkAlways)
+{
     // The file on screen: the one the loader loaded, whatever the list's
     // cursor points at now.
     const QString source = FontLoader->TTFFileNames().value(0);
-    const QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
+    QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
     if (!DirExists(fontsDir_)) {
         ShowErrorBox(LoadStr(2016));
         return;
     }
-    if (FileExists(target)) {
+    const qsizetype loaded = FontLoader->TTFFileNames().indexOf(source);
+    // What is installed of the face is looked at first, unless this very
+    // selection was just installed: its next click meets its own copy, as
+    // always.
+    const bool justInstalled = !checkAlways && !source.isEmpty() && source == lastInstalledSource_;
+    QString replaced; // the installed file a replace moves to the trash
+    if (loaded >= 0 && !justInstalled) {
+        TInstallLog log;
+        log.Read();
+        Screen().SetCursor(crHourGlass);
+        const TInstallCheck check =
+            CheckBeforeInstall(source, FontLoader->FaceIndexes().value(loaded), FontLoader->FontNames().value(loaded),
+                               FontLoader->FontStyles().value(loaded), target, fontsDir_, log);
+        Screen().SetCursor(crDefault);
+        const QString family = FontLoader->FontNames().value(loaded);
+        const QString message = check.Message(family, FontLoader->FontStyles().value(loaded));
+        switch (check.finding) {
+        case TInstallFinding::Nothing:
+        case TInstallFinding::SameName:
+            break;
+        case TInstallFinding::SameBytes:
+            ShowInfoBox(message);
+            return;
+        case TInstallFinding::OtherVersion:
+        case TInstallFinding::SystemFace: {
+            QList<TInstallChoice> offered;
+            if (check.finding == TInstallFinding::OtherVersion) {
+                offered << TInstallChoice::Beside;
+                if (check.versions.first().byZelvar)
+                    offered << TInstallChoice::Replace;
+            } else {
+                offered << TInstallChoice::Install;
+            }
+            const TInstallChoice choice = AskInstallChoice(this, message, offered);
+            if (choice == TInstallChoice::Cancel)
+                return;
+            if (choice == TInstallChoice::Replace)
+                replaced = check.versions.first().file;
+            // Beside a file of the same name: under a name of its own.
+            if (FileExists(target) && replaced != target)
+                target = NameBeside(target);
+            break;
+        }
+        }
+    }
+    if (FileExists(target) && replaced != target) {
         ShowErrorBox(LoadStr(2015));
         return;
+    }
+    // A replaced file goes to the trash first; it comes back when the copy fails.
+    QString trashedAs;
+    if (!replaced.isEmpty()) {
+        QString why;
+        if (!MoveToTrash(replaced, &trashedAs, &why)) {
+            ShowErrorBox(LoadStr(2017) + QStringLiteral("\n") + why);
+            return;
+        }
     }
     // What is installed is the font that was shown: the very file that was
     // loaded, unchanged, copied whole, and still a font of the family shown
     // (named as it will be once installed).
-    const qsizetype loaded = FontLoader->TTFFileNames().indexOf(source);
     TCopyChecks checks;
     if (loaded >= 0)
         checks.Source = FontLoader->FileIdentities().value(loaded);
@@ -49,10 +119,13 @@ void TFormZelvar::SpeedButtonInstallClick()
     const bool ok = CopyFileProgress(source, target, nullptr, TCopyMode::cmNoReplace, &checks);
     Screen().SetCursor(crDefault);
     if (!ok) {
+        if (!trashedAs.isEmpty())
+            RestoreFromTrash(trashedAs, replaced);
         // A file of that name that appeared meanwhile is never overwritten.
         ShowErrorBox(LoadStr(FileExists(target) ? 2015 : 2017));
         return;
     }
+    lastInstalledSource_ = source;
     // The face is installed from now on; its family is listed once.
     const QString family = FontLoader->FontNames().value(0);
     if (FontLoader->NoteInstalled(0, target))
@@ -60,6 +133,30 @@ void TFormZelvar::SpeedButtonInstallClick()
     SetAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     ShowInfoBox(FmtLoadStr(2018, {family}));
     fontInstalled_ = true;
+    RecordInstall(source, target, replaced, family, FontLoader->FontStyles().value(0));
+}
+
+void TFormZelvar::RecordInstall(const QString &source, const QString &target, const QString &replaced,
+                                const QString &family, const QString &style)
+{
+    TInstallLog log;
+    QString why;
+    bool ok = true;
+    if (!replaced.isEmpty())
+        ok = log.RemoveTargets({replaced}, &why);
+    TInstallLogEntry entry;
+    entry.source = QFileInfo(source).absoluteFilePath();
+    entry.target = target;
+    entry.time = QDateTime::currentDateTimeUtc();
+    entry.sha256 = FileSha256(target);
+    entry.family = family;
+    entry.style = style;
+    if (ok)
+        ok = log.Append(entry, &why);
+    if (!ok)
+        ShowErrorBox(QStringLiteral("The font is installed, but the install log was not written (%1):\n"
+                                    "Zelvar cannot take this install back.")
+                         .arg(why));
 }
 
 void TFormZelvar::SpeedButtonUninstallClick()

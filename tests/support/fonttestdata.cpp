@@ -143,3 +143,44 @@ QString CopyFontWithNames(const TestSandbox &sandbox, const QString &systemFileN
     const QByteArray bytes = WithNameRecords(in.readAll(), records);
     return bytes.isEmpty() ? QString() : sandbox.write(relPath, bytes);
 }
+
+QString MakeFontVersion(const TestSandbox &sandbox, const QString &relPath, const QString &family,
+                        const QString &version, double revision, const QList<char32_t> &removed,
+                        const QList<char32_t> &added, int ascender, const QString &extraEdit)
+{
+    const auto codes = [](const QList<char32_t> &list) {
+        QStringList parts;
+        for (const char32_t c : list)
+            parts << QString::number(uint(c));
+        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    const auto quoted = [](const QString &text) {
+        QString q = text;
+        q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        return QLatin1Char('"') + q + QLatin1Char('"');
+    };
+    QString edit = QStringLiteral(
+                       "family = %1\n"
+                       "name = font['name']\n"
+                       "name.names = []\n"
+                       "for nid, text in ((1, family), (2, 'Regular'), (4, family + ' Regular'), (5, %2),"
+                       " (6, family.replace(' ', '') + '-Regular')):\n"
+                       "    name.setName(text, nid, 3, 1, 0x409)\n"
+                       "font['head'].fontRevision = %3\n"
+                       "for t in font['cmap'].tables:\n"
+                       "    if not t.isUnicode():\n"
+                       "        continue\n"
+                       "    glyphA = t.cmap.get(65)\n"
+                       "    for c in %4:\n"
+                       "        t.cmap.pop(c, None)\n"
+                       "    for c in %5:\n"
+                       "        if c <= 0xFFFF or t.format == 12:\n"
+                       "            t.cmap[c] = glyphA\n")
+                       .arg(quoted(family), quoted(version), QString::number(revision, 'f', 5), codes(removed),
+                            codes(added));
+    if (ascender != 0)
+        edit += QStringLiteral("font['hhea'].ascent = %1\n").arg(ascender);
+    if (!extraEdit.isEmpty())
+        edit += extraEdit + QLatin1Char('\n');
+    return EditFontWithFontTools(sandbox, QStringLiteral("DejaVuSans.ttf"), relPath, edit);
+}

@@ -48,3 +48,13 @@ QString PythonWithFontTools();
 // is missing or the script fails.
 QString EditFontWithFontTools(const TestSandbox &sandbox, const QString &systemFileName, const QString &relPath,
                               const QString &edit);
+
+// A version of DejaVu Sans for the tests of versions and differences, made
+// with fontTools at sandbox path relPath: named `family` (style Regular,
+// version string `version`), head.fontRevision `revision`, the characters
+// of `removed` unmapped, each character of `added` mapped to the glyph of
+// "A", the hhea ascender `ascender` when nonzero, and `extraEdit` (python
+// statements on `font`) run last. Empty when fontTools or DejaVu is missing.
+QString MakeFontVersion(const TestSandbox &sandbox, const QString &relPath, const QString &family,
+                        const QString &version, double revision, const QList<char32_t> &removed = {},
+                        const QList<char32_t> &added = {}, int ascender = 0, const QString &extraEdit = QString());

@@ -162,6 +162,73 @@ bool tablesInsideFile(const FontFile &file, int faceIndex)
     return true;
 }
 
+// A table of the face as bytes (empty when it has none or it cannot be read).
+QByteArray sfntTable(FT_Face face, FT_ULong tag)
+{
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0 || length > (64u << 20))
+        return {};
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    if (FT_Load_Sfnt_Table(face, tag, 0, reinterpret_cast<FT_Byte *>(bytes.data()), &length) != 0)
+        return {};
+    return bytes;
+}
+
+// Big-endian reads that check the offset: false past the end.
+bool readU16(const QByteArray &b, quint64 offset, quint16 &value)
+{
+    if (offset + 2 > quint64(b.size()))
+        return false;
+    value = qFromBigEndian<quint16>(b.constData() + offset);
+    return true;
+}
+
+QString tagText(const char *bytes)
+{
+    QString tag = QString::fromLatin1(bytes, 4);
+    for (QChar &c : tag)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            c = QLatin1Char('?');
+    return tag;
+}
+
+// The feature tags of a GSUB or GPOS table: its FeatureList's records.
+void addFeatureTags(const QByteArray &table, QStringList &tags)
+{
+    quint16 listOffset = 0, count = 0;
+    if (!readU16(table, 6, listOffset) || listOffset == 0 || !readU16(table, listOffset, count))
+        return;
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 record = quint64(listOffset) + 2 + 6 * i;
+        if (record + 6 > quint64(table.size()))
+            break;
+        tags << tagText(table.constData() + record);
+    }
+}
+
+// The axis tags of an fvar table.
+QStringList fvarAxisTags(const QByteArray &table)
+{
+    QStringList tags;
+    quint16 axesOffset = 0, count = 0, size = 0;
+    if (!readU16(table, 4, axesOffset) || !readU16(table, 8, count) || !readU16(table, 10, size) || size < 4)
+        return tags;
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 axis = quint64(axesOffset) + quint64(size) * i;
+        if (axis + 4 > quint64(table.size()))
+            break;
+        tags << tagText(table.constData() + axis);
+    }
+    return tags;
+}
+
+QStringList sortedUnique(QStringList list)
+{
+    list.sort();
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
 QString decodeUtf16BE(const FT_SfntName &n)
 {
     QString out(qsizetype(n.string_len / 2), Qt::Uninitialized);
@@ -598,12 +665,29 @@ TFontFacts ReadFontFacts(const QString &path, int faceIndex)
         facts.unicodeRange[1] = quint32(os2->ulUnicodeRange2);
         facts.unicodeRange[2] = quint32(os2->ulUnicodeRange3);
         facts.unicodeRange[3] = quint32(os2->ulUnicodeRange4);
+        facts.metrics.typoAscender = os2->sTypoAscender;
+        facts.metrics.typoDescender = os2->sTypoDescender;
+        facts.metrics.typoLineGap = os2->sTypoLineGap;
+        facts.metrics.winAscent = os2->usWinAscent;
+        facts.metrics.winDescent = os2->usWinDescent;
         if (os2->version >= 1 && os2Length >= 86) {
             facts.hasCodePages = true;
             facts.codePageRange[0] = quint32(os2->ulCodePageRange1);
             facts.codePageRange[1] = quint32(os2->ulCodePageRange2);
         }
     }
+    if (const auto *head = static_cast<const TT_Header *>(FT_Get_Sfnt_Table(f, FT_SFNT_HEAD)))
+        facts.revision = double(head->Font_Revision) / 65536.0;
+    if (const auto *hhea = static_cast<const TT_HoriHeader *>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA))) {
+        facts.metrics.ascender = hhea->Ascender;
+        facts.metrics.descender = hhea->Descender;
+        facts.metrics.lineGap = hhea->Line_Gap;
+    }
+    facts.metrics.unitsPerEm = f->units_per_EM;
+    addFeatureTags(sfntTable(f, TTAG_GSUB), facts.featureTags);
+    addFeatureTags(sfntTable(f, TTAG_GPOS), facts.featureTags);
+    facts.featureTags = sortedUnique(facts.featureTags);
+    facts.axisTags = sortedUnique(fvarAxisTags(sfntTable(f, TTAG_fvar)));
     // The characters the Unicode character map maps to a glyph of their own.
     if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) == 0) {
         FT_UInt glyph = 0;

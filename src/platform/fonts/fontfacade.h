@@ -103,6 +103,21 @@ struct TFontFacts
     quint32 unicodeRange[4] = {0, 0, 0, 0};
     // The Unicode code points the character map really maps to a glyph, sorted.
     QList<char32_t> coverage;
+    // head.fontRevision (a 16.16 number); -1 unknown.
+    double revision = -1;
+    // The OpenType feature tags of GSUB and GPOS ("kern", "liga"), and the
+    // axis tags of a variable font's fvar ("wght"), each sorted, no two alike.
+    // Read from the tables' bytes; a damaged table gives what lies inside it.
+    QStringList featureTags, axisTags;
+    // Vertical metrics in font units; all 0 when unknown.
+    struct VerticalMetrics
+    {
+        int unitsPerEm = 0;
+        int ascender = 0, descender = 0, lineGap = 0;             // hhea
+        int typoAscender = 0, typoDescender = 0, typoLineGap = 0; // OS/2
+        int winAscent = 0, winDescent = 0;                        // OS/2
+        bool operator==(const VerticalMetrics &) const = default;
+    } metrics;
 
     bool Covers(char32_t code) const;
 };

@@ -1,0 +1,316 @@
+// The compare window.
+#include "compare/comparewindow.h"
+
+#include "compare/comparesheet.h"
+#include "fontres/fontdifferences.h"
+#include "platform/printing/printer.h"
+#include "platform/system/application.h"
+#include "platform/system/errors.h"
+#include "report/report.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TCompareView::TCompareView(QWidget *parent) : QWidget(parent), drawer_(std::make_unique<TFamilyBlockDrawer>())
+{
+    setObjectName(QStringLiteral("View"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+}
+
+void TCompareView::SetContent(const QList<TCompareFont> *fonts, const QString &text, int points, bool overlay)
+{
+    fonts_ = fonts;
+    text_ = text;
+    points_ = points;
+    overlay_ = overlay;
+    // The height the blocks take, measured as they are drawn.
+    QPixmap probe(1, 1);
+    QPainter painter(&probe);
+    painter.setFont(font());
+    int height = 0, width = 0;
+    for (const TCompareFont &f : *fonts_) {
+        height += drawer_->BlockHeight(painter, f, text_, points_);
+        if (!f.Broken())
+            width = std::max(width, drawer_->TextWidth(painter, f, text_, points_));
+    }
+    height_ = height + 40;
+    setMinimumHeight(height_);
+    // A text wider than the window scrolls sideways instead of being cut.
+    setMinimumWidth(width + 24);
+    updateGeometry();
+    update();
+}
+
+void TCompareView::SetDrawer(std::unique_ptr<TFontBlockDrawer> drawer)
+{
+    if (drawer)
+        drawer_ = std::move(drawer);
+    update();
+}
+
+QSize TCompareView::sizeHint() const
+{
+    return {600, std::max(height_, 200)};
+}
+
+void TCompareView::paintEvent(QPaintEvent *)
+{
+    if (!fonts_)
+        return;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(Qt::black);
+    DrawCompareBlocks(painter, *drawer_, *fonts_, text_, points_, rect().adjusted(8, 4, -8, -4), overlay_, &labels_);
+}
+
+TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormCompare"));
+    setWindowTitle(QStringLiteral("Compare fonts"));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Text:")));
+    EditText = new QLineEdit(QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789"));
+    EditText->setObjectName(QStringLiteral("EditText"));
+    top->addWidget(EditText, 1);
+    top->addWidget(new QLabel(QStringLiteral("Size:")));
+    SpinSize = new QSpinBox;
+    SpinSize->setObjectName(QStringLiteral("SpinSize"));
+    SpinSize->setRange(7, 96);
+    SpinSize->setValue(24);
+    top->addWidget(SpinSize);
+    CheckOverlay = new QCheckBox(QStringLiteral("Overlay two"));
+    CheckOverlay->setObjectName(QStringLiteral("CheckOverlay"));
+    top->addWidget(CheckOverlay);
+    layout->addLayout(top);
+
+    auto *middle = new QHBoxLayout;
+    ListFonts = new QListWidget;
+    ListFonts->setObjectName(QStringLiteral("ListFonts"));
+    ListFonts->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListFonts->setMaximumHeight(130);
+    middle->addWidget(ListFonts, 1);
+    auto *buttons = new QVBoxLayout;
+    const auto button = [&](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    ButtonUp = button("ButtonUp", QStringLiteral("Up"));
+    ButtonDown = button("ButtonDown", QStringLiteral("Down"));
+    ButtonRemove = button("ButtonRemove", QStringLiteral("Remove"));
+    ButtonDifferences = button("ButtonDifferences", QStringLiteral("Differences..."));
+    ButtonPrint = button("ButtonPrint", QStringLiteral("Print..."));
+    buttons->addStretch();
+    middle->addLayout(buttons);
+    layout->addLayout(middle);
+
+    auto *scroll = new QScrollArea;
+    View = new TCompareView;
+    scroll->setWidget(View);
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll, 1);
+
+    connect(ButtonUp, &QPushButton::clicked, this, &TFormCompare::ButtonUpClick);
+    connect(ButtonDown, &QPushButton::clicked, this, &TFormCompare::ButtonDownClick);
+    connect(ButtonRemove, &QPushButton::clicked, this, &TFormCompare::ButtonRemoveClick);
+    connect(ButtonDifferences, &QPushButton::clicked, this, &TFormCompare::ButtonDifferencesClick);
+    connect(ButtonPrint, &QPushButton::clicked, this, &TFormCompare::ButtonPrintClick);
+    connect(EditText, &QLineEdit::textChanged, this, &TFormCompare::refresh);
+    connect(SpinSize, &QSpinBox::valueChanged, this, &TFormCompare::refresh);
+    connect(CheckOverlay, &QCheckBox::toggled, this, &TFormCompare::refresh);
+    connect(ListFonts, &QListWidget::itemSelectionChanged, this, [this] {
+        const int row = ListFonts->currentRow();
+        ButtonUp->setEnabled(row > 0);
+        ButtonDown->setEnabled(row >= 0 && row + 1 < ListFonts->count());
+        ButtonRemove->setEnabled(!ListFonts->selectedItems().isEmpty());
+    });
+    resize(720, 520);
+    refresh();
+}
+
+TFormCompare::~TFormCompare() = default;
+
+QString TFormCompare::AddFile(const QString &file, int face)
+{
+    const int before = fonts_.Count();
+    if (fonts_.Full())
+        return QStringLiteral("The compare window is full (%1 fonts).").arg(TCompareList::MaxFonts);
+    if (!fonts_.AddFile(file, face))
+        return QStringLiteral("%1 is compared already.").arg(file);
+    refresh();
+    const TCompareFont &f = fonts_.Fonts().at(before);
+    return QStringLiteral("%1 added to compare (%2 of %3).")
+        .arg(f.Name().isEmpty() ? file : f.Name())
+        .arg(fonts_.Count())
+        .arg(TCompareList::MaxFonts);
+}
+
+QString TFormCompare::AddInstalledFamily(const QString &family)
+{
+    if (fonts_.Full())
+        return QStringLiteral("The compare window is full (%1 fonts).").arg(TCompareList::MaxFonts);
+    if (!fonts_.AddInstalledFamily(family))
+        return QStringLiteral("%1 is compared already.").arg(family);
+    refresh();
+    return QStringLiteral("%1 added to compare (%2 of %3).").arg(family).arg(fonts_.Count()).arg(TCompareList::MaxFonts);
+}
+
+void TFormCompare::refresh()
+{
+    const int row = ListFonts->currentRow();
+    ListFonts->clear();
+    for (const TCompareFont &f : fonts_.Fonts()) {
+        auto *item = new QListWidgetItem(f.Broken() ? f.Label() + QStringLiteral(" (cannot be shown)") : f.Label(),
+                                         ListFonts);
+        item->setToolTip(f.Broken() ? f.error : f.Label());
+    }
+    if (row >= 0 && row < ListFonts->count())
+        ListFonts->setCurrentRow(row);
+    const int n = fonts_.Count();
+    CheckOverlay->setEnabled(n == 2);
+    ButtonDifferences->setEnabled(n >= 2);
+    ButtonPrint->setEnabled(n >= 1);
+    ButtonUp->setEnabled(ListFonts->currentRow() > 0);
+    ButtonDown->setEnabled(ListFonts->currentRow() >= 0 && ListFonts->currentRow() + 1 < n);
+    ButtonRemove->setEnabled(ListFonts->currentRow() >= 0);
+    View->SetContent(&fonts_.Fonts(), EditText->text(), SpinSize->value(), CheckOverlay->isChecked() && n == 2);
+}
+
+void TFormCompare::ButtonUpClick()
+{
+    const int row = ListFonts->currentRow();
+    if (fonts_.Move(row, row - 1)) {
+        ListFonts->setCurrentRow(row - 1);
+        refresh();
+        ListFonts->setCurrentRow(row - 1);
+    }
+}
+
+void TFormCompare::ButtonDownClick()
+{
+    const int row = ListFonts->currentRow();
+    if (fonts_.Move(row, row + 1)) {
+        refresh();
+        ListFonts->setCurrentRow(row + 1);
+    }
+}
+
+void TFormCompare::ButtonRemoveClick()
+{
+    QList<int> rows;
+    for (const QListWidgetItem *item : ListFonts->selectedItems())
+        rows << ListFonts->row(item);
+    if (rows.isEmpty() && ListFonts->currentRow() >= 0)
+        rows << ListFonts->currentRow();
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (const int row : rows)
+        fonts_.Remove(row);
+    refresh();
+}
+
+std::pair<int, int> TFormCompare::DifferencePair() const
+{
+    QList<int> rows;
+    for (const QListWidgetItem *item : ListFonts->selectedItems())
+        rows << ListFonts->row(item);
+    std::sort(rows.begin(), rows.end());
+    if (rows.size() == 2)
+        return {rows[0], rows[1]};
+    if (fonts_.Count() >= 2)
+        return {0, 1};
+    return {-1, -1};
+}
+
+void FillDifferenceTable(QTableWidget *table, const TCompareFont &first, const TCompareFont &second)
+{
+    const TFontComparison c = CompareFonts(ReadFontFacts(first.file, first.face), ReadFontFacts(second.file, second.face));
+    table->clear();
+    table->setColumnCount(3);
+    table->setRowCount(int(c.rows.size()));
+    table->setHorizontalHeaderLabels({QString(), first.Name(), second.Name()});
+    for (int i = 0; i < c.rows.size(); ++i) {
+        const TFontDifference &d = c.rows[i];
+        const QString cells[] = {d.what, d.first, d.second};
+        for (int col = 0; col < 3; ++col) {
+            auto *item = new QTableWidgetItem(cells[col]);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setToolTip(cells[col]);
+            if (d.differs) {
+                QFont f = item->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            table->setItem(i, col, item);
+        }
+    }
+    table->resizeColumnsToContents();
+}
+
+void TFormCompare::ButtonDifferencesClick()
+{
+    const auto [a, b] = DifferencePair();
+    if (a < 0)
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("FormDifferences"));
+    dialog.setWindowTitle(QStringLiteral("Differences"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *table = new QTableWidget;
+    table->setObjectName(QStringLiteral("TableDifferences"));
+    FillDifferenceTable(table, fonts_.Fonts().at(a), fonts_.Fonts().at(b));
+    layout->addWidget(table);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+    dialog.resize(760, 480);
+    dialog.exec();
+}
+
+void TFormCompare::ButtonPrintClick()
+{
+    TQvReport *report = reportSource_ ? reportSource_() : nullptr;
+    if (!report || fonts_.Count() == 0)
+        return;
+    TQvReport &r = *report;
+    r.SetHeader(QString());
+    r.SetFooter(QString());
+    try {
+        r.BeginDoc();
+        PrintCompareSheet(r, fonts_.Fonts(), EditText->text(), SpinSize->value());
+        const auto [a, b] = DifferencePair();
+        if (a >= 0 && fonts_.Count() == 2)
+            PrintDifferenceTable(r, fonts_.Fonts().at(a), fonts_.Fonts().at(b));
+        TPrinter::instance().SetFallbackDocName(QStringLiteral("Compare fonts"));
+        r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
+        r.EndDoc();
+    } catch (const std::exception &e) {
+        if (r.Printing()) {
+            try {
+                r.EndDoc();
+            } catch (const std::exception &) {
+            }
+        }
+        if (dynamic_cast<const EAbort *>(&e))
+            return; // cancelled by the user: nothing to tell
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
+    }
+}

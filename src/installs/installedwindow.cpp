@@ -1,0 +1,115 @@
+// The take-back window over the install log.
+#include "installs/installedwindow.h"
+
+#include "dialogs/messagedialogs.h"
+#include "platform/fonts/fontresources.h"
+#include "platform/system/trash.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TFormInstalledByZelvar::TFormInstalledByZelvar(QWidget *parent, const QString &logPath)
+    : QDialog(parent), log_(logPath)
+{
+    setObjectName(QStringLiteral("FormInstalledByZelvar"));
+    setWindowTitle(QStringLiteral("Installed by Zelvar"));
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(QStringLiteral("Fonts Zelvar installed, newest first. Removed fonts go to the trash."));
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    ListInstalled = new QTreeWidget;
+    ListInstalled->setObjectName(QStringLiteral("ListInstalled"));
+    ListInstalled->setHeaderLabels({QStringLiteral("Family"), QStringLiteral("Style"), QStringLiteral("Installed"),
+                                    QStringLiteral("File")});
+    ListInstalled->setRootIsDecorated(false);
+    ListInstalled->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(ListInstalled, 1);
+    LabelProblems = new QLabel;
+    LabelProblems->setObjectName(QStringLiteral("LabelProblems"));
+    LabelProblems->setWordWrap(true);
+    LabelProblems->setTextFormat(Qt::PlainText);
+    layout->addWidget(LabelProblems);
+    auto *buttons = new QDialogButtonBox;
+    ButtonRemove = buttons->addButton(QStringLiteral("Remove"), QDialogButtonBox::ActionRole);
+    ButtonRemove->setObjectName(QStringLiteral("ButtonRemove"));
+    ButtonClose = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+    layout->addWidget(buttons);
+    connect(ButtonRemove, &QPushButton::clicked, this, &TFormInstalledByZelvar::ButtonRemoveClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListInstalled, &QTreeWidget::itemSelectionChanged, this,
+            [this] { ButtonRemove->setEnabled(!ListInstalled->selectedItems().isEmpty()); });
+    resize(640, 360);
+    Reload();
+}
+
+void TFormInstalledByZelvar::Reload()
+{
+    log_.Read();
+    ListInstalled->clear();
+    shown_ = log_.Entries();
+    std::stable_sort(shown_.begin(), shown_.end(),
+                     [](const TInstallLogEntry &a, const TInstallLogEntry &b) { return a.time > b.time; });
+    for (const TInstallLogEntry &e : shown_) {
+        auto *item = new QTreeWidgetItem(ListInstalled);
+        const QString style = ShownStyleName(e.style);
+        item->setText(0, ShownFamilyName(e.family));
+        item->setText(1, style.isEmpty() ? QStringLiteral("Regular") : style);
+        item->setText(2, e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        item->setText(3, QDir::toNativeSeparators(e.target));
+        item->setToolTip(3, QStringLiteral("from %1").arg(QDir::toNativeSeparators(e.source)));
+    }
+    for (int c = 0; c < 3; ++c)
+        ListInstalled->resizeColumnToContents(c);
+    QStringList problems = log_.Problems();
+    if (shown_.isEmpty() && problems.isEmpty())
+        problems << QStringLiteral("Zelvar has installed no font that it can take back.");
+    LabelProblems->setText(problems.join(QLatin1Char('\n')));
+    ButtonRemove->setEnabled(false);
+}
+
+void TFormInstalledByZelvar::ButtonRemoveClick()
+{
+    QStringList gone, problems;
+    QList<TInstallLogEntry> taken;
+    for (QTreeWidgetItem *item : ListInstalled->selectedItems()) {
+        const TInstallLogEntry &e = shown_.at(ListInstalled->indexOfTopLevelItem(item));
+        if (taken.contains(e))
+            continue;
+        if (!log_.StillInstalled(e.target)) {
+            if (!QFileInfo::exists(e.target)) {
+                // Gone already: its entry goes, nothing else can.
+                gone << e.target;
+                taken << e;
+            } else {
+                problems << QStringLiteral("%1 was changed since Zelvar installed it: it stays.")
+                                .arg(QDir::toNativeSeparators(e.target));
+            }
+            continue;
+        }
+        QString why;
+        if (MoveToTrash(e.target, nullptr, &why)) {
+            gone << e.target;
+            taken << e;
+        } else {
+            problems << why;
+        }
+    }
+    if (!gone.isEmpty()) {
+        QString why;
+        if (!log_.RemoveTargets(gone, &why))
+            problems << QStringLiteral("The install log was not written (%1).").arg(why);
+        removed_ << taken;
+        BroadcastFontChange();
+    }
+    removeProblems_ = problems.join(QLatin1Char('\n'));
+    Reload();
+    if (!removeProblems_.isEmpty())
+        ShowErrorBox(removeProblems_);
+}

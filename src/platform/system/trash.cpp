@@ -1,0 +1,143 @@
+// The freedesktop home trash, written to by the program itself.
+#include "platform/system/trash.h"
+
+#include "platform/system/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// "a.ttf" -> "a.2.ttf": the suffix stays last, so the file keeps its type.
+QString numberedName(const QString &name, int n)
+{
+    if (n <= 1)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return name + QLatin1Char('.') + QString::number(n);
+    return name.left(dot) + QLatin1Char('.') + QString::number(n) + name.mid(dot);
+}
+
+// The path as the trash info records it: absolute, percent-encoded as a
+// URL path is (the spec asks for that, "/" kept).
+QByteArray infoPath(const QString &absolute)
+{
+    return QUrl::toPercentEncoding(absolute, "/");
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Copies a file whose trash lies on another file system, then removes it.
+bool copyThenRemove(const QString &from, const QString &to)
+{
+    if (!QFile::copy(from, to))
+        return false;
+    if (!QFile::remove(from)) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString HomeTrashDir()
+{
+    const QString data = GetWindowsDir();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Trash");
+}
+
+bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const QDateTime &when)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo source(path);
+    if (!source.exists() && !source.isSymLink())
+        return fail(QStringLiteral("%1 does not exist").arg(path));
+    const QString trash = HomeTrashDir();
+    if (trash.isEmpty())
+        return fail(QStringLiteral("there is no data folder for the trash"));
+    const QString files = trash + QStringLiteral("/files");
+    const QString info = trash + QStringLiteral("/info");
+    if (!QDir().mkpath(files) || !QDir().mkpath(info))
+        return fail(QStringLiteral("the trash folder %1 cannot be made").arg(trash));
+
+    const QByteArray infoText = "[Trash Info]\nPath=" + infoPath(source.absoluteFilePath())
+                                + "\nDeletionDate=" + when.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1()
+                                + "\n";
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = numberedName(source.fileName(), n);
+        const QString infoFile = info + QLatin1Char('/') + name + QStringLiteral(".trashinfo");
+        const QString target = files + QLatin1Char('/') + name;
+        // The info file reserves the name: made only where none is.
+        const int fd = ::open(QFile::encodeName(infoFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(QStringLiteral("the trash cannot be written: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        const bool written = writeAll(fd, infoText);
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            QFile::remove(infoFile);
+            return fail(QStringLiteral("the trash cannot be written"));
+        }
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            // A file without its info file: leave it, take the next name.
+            QFile::remove(infoFile);
+            continue;
+        }
+        const QByteArray from = QFile::encodeName(source.absoluteFilePath());
+        const QByteArray to = QFile::encodeName(target);
+        bool moved = ::rename(from.constData(), to.constData()) == 0;
+        if (!moved && errno == EXDEV)
+            moved = copyThenRemove(source.absoluteFilePath(), target);
+        if (!moved) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(infoFile);
+            return fail(QStringLiteral("%1 cannot be moved to the trash: %2").arg(path, why));
+        }
+        if (trashedAs)
+            *trashedAs = target;
+        return true;
+    }
+    return fail(QStringLiteral("the trash holds too many files of that name"));
+}
+
+bool RestoreFromTrash(const QString &trashedAs, const QString &original)
+{
+    if (QFileInfo::exists(original))
+        return false;
+    const QByteArray from = QFile::encodeName(trashedAs), to = QFile::encodeName(original);
+    bool ok = ::rename(from.constData(), to.constData()) == 0;
+    if (!ok && errno == EXDEV)
+        ok = copyThenRemove(trashedAs, original);
+    if (!ok)
+        return false;
+    const QFileInfo t(trashedAs);
+    QFile::remove(t.absolutePath() + QStringLiteral("/../info/") + t.fileName() + QStringLiteral(".trashinfo"));
+    return true;
+}
