@@ -10,6 +10,7 @@
 #include "fontres/fontloader.h"
 #include "platform/printing/printer.h"
 #include "platform/system/application.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/system/paths.h"
 #include "platform/system/shell.h"
 #include "platform/system/strings.h"
@@ -389,10 +390,18 @@ void TFormZelvar::FormCreate()
     ShowSource(true);
     textChanged_ = false;
     Application().SetHelpFile(Application().ExeDir() + QStringLiteral("ZelvarU.HLP"));
-    UserFontsDir(); // the font directory exists while the program runs, as on Windows
-    fontsDir_ = GetWindowsDir() + QLatin1Char('/') + FontsSubdir();
+    // The font directory exists while the program runs, as on Windows; none
+    // without a home folder.
+    UserFontsDir();
+    fontsDir_ = GetWindowsDir().isEmpty() ? QString() : GetWindowsDir() + QLatin1Char('/') + FontsSubdir();
     // Partial copies of installations that a killed run left behind.
-    RemoveStalePartialCopies(fontsDir_);
+    if (!fontsDir_.isEmpty())
+        RemoveStalePartialCopies(fontsDir_);
+    if (!SettingsOutliveTheRun())
+        QTimer::singleShot(0, this, [] {
+            ShowInfoBox(QStringLiteral("There is no home folder: the settings are kept for this session only,\n"
+                                       "and fonts cannot be installed."));
+        });
     fontInstalled_ = false;
     lastFileIndex_ = -1;
 }

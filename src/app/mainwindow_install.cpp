@@ -45,6 +45,10 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
     // cursor points at now.
     const QString source = FontLoader->TTFFileNames().value(0);
     QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
+    if (fontsDir_.isEmpty()) {
+        ShowErrorBox(LoadStr(2016) + QStringLiteral("\nThere is no home folder to install fonts into."));
+        return;
+    }
     if (!DirExists(fontsDir_)) {
         ShowErrorBox(LoadStr(2016));
         return;

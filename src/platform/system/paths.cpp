@@ -89,6 +89,10 @@ QString SettingsDir()
     if (KeepsFilesBesideProgram())
         return exeDir;
     const QString config = envOrHome("XDG_CONFIG_HOME", "/.config");
+    // No home folder: the settings live as long as the run (never in a
+    // folder made at the root).
+    if (config.isEmpty())
+        return ScratchDir();
     const QString dir = config + QStringLiteral("/zelvar");
     QDir().mkpath(dir);
     return withSlash(dir);
@@ -148,6 +152,11 @@ ScratchDirectory &Scratch()
 }
 
 } // namespace
+
+bool SettingsOutliveTheRun()
+{
+    return KeepsFilesBesideProgram() || !envOrHome("XDG_CONFIG_HOME", "/.config").isEmpty();
+}
 
 QString ScratchDir()
 {

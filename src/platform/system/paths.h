@@ -17,8 +17,14 @@ bool KeepsFilesBesideProgram();
 
 // The directory of the settings and placement files: the executable's
 // directory when the program keeps its files beside itself, else
-// $XDG_CONFIG_HOME/zelvar/ (created on demand). Always with a trailing separator.
+// $XDG_CONFIG_HOME/zelvar/ (created on demand); without a home folder the
+// run's scratch directory. Always with a trailing separator.
 QString SettingsDir();
+
+// False when there is no place for settings that outlive the run (no home
+// folder, no XDG_CONFIG_HOME, not a portable copy): SettingsDir() is then
+// the run's scratch directory.
+bool SettingsOutliveTheRun();
 
 // The directory of scratch files (Temp.FOT): a directory private to this
 // running instance, made on first use and removed at the end. Trailing separator.
