@@ -792,9 +792,8 @@ TEST_F(Faults, SettingsInAReadOnlyDirectory)
         form.reset();
     }
 
-    // That directory read-only too: the write fails with a message, and the
-    // stored file stays as it was.
-    const QByteArray old = ReadTestFile(stored);
+    // That directory read-only too, the file in it still writable: no file
+    // can be made beside it, so it is written in place, and the edit kept.
     QFile::setPermissions(sandbox.file(QStringLiteral("config/zelvar")),
                           QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     {
@@ -804,8 +803,24 @@ TEST_F(Faults, SettingsInAReadOnlyDirectory)
         QTest::keyClicks(w.Memo1, QStringLiteral("replaced"));
         closeAndDestroy();
     }
-    EXPECT_EQ(errors, QStringList{LoadStr(617)});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+    EXPECT_EQ(TIniFile(stored).ReadString("text", "0", ""), "replaced");
+    EXPECT_EQ(TIniFile(stored).ReadInteger("text", "count", 0), 1);
+    EXPECT_EQ(entriesOf(sandbox.file(QStringLiteral("config/zelvar"))), QStringList{"Zelvar.ini"});
+
+    // The file read-only as well: the write fails with a message, and the
+    // stored file stays as it was.
+    const QByteArray old = ReadTestFile(stored);
+    QFile::setPermissions(stored, QFileDevice::ReadOwner);
+    errors.clear();
+    {
+        auto &w = open();
+        w.Memo1->selectAll();
+        QTest::keyClicks(w.Memo1, QStringLiteral("lost"));
+        closeAndDestroy();
+    }
+    EXPECT_EQ(errors, QStringList{LoadStr(617)});
     EXPECT_EQ(ReadTestFile(stored), old);
     EXPECT_EQ(entriesOf(sandbox.file(QStringLiteral("config/zelvar"))), QStringList{"Zelvar.ini"});
 }

@@ -457,6 +457,33 @@ bool MayReplace(const Entry &e, const Target &t)
     return true;
 }
 
+// Writes data over the file itself: the whole of it, cut to its length,
+// flushed; under a lock on the file, which other writers in place take too.
+bool WriteInPlace(const Target &t, const QByteArray &data)
+{
+    const int fd = ::open(t.path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool locked = false;
+    for (int i = 0; i < 1000 && !locked; ++i) { // 5 s in steps of 5 ms
+        locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked)
+            ::usleep(5000);
+    }
+    qint64 done = 0;
+    bool ok = locked;
+    while (ok && done < data.size()) {
+        const ssize_t n = ::pwrite(fd, data.constData() + done, size_t(data.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ok && ::ftruncate(fd, off_t(data.size())) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 // Replaces the file with the entry's document: temporary file (flushed to
 // disk when an existing file is replaced), renamed over the file. On failure
 // the file stays as it was. Runs under the file's lock.
@@ -467,8 +494,16 @@ bool WriteOut(Entry &e, const QString &path, const Target &t)
     TReplacingFile file(t.path, '.' + t.name + '-', TempSuffix);
     struct stat st;
     const bool replacing = ::stat(t.path.constData(), &st) == 0;
-    if (!file.Create(replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask())))
-        return false;
+    if (!file.Create(replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask()))) {
+        // A folder that takes no new file (read-only) holding a settings file
+        // that can be written: the file is written in place and flushed, so
+        // that the edit is kept.
+        const int why = errno;
+        if (!replacing || (why != EACCES && why != EPERM && why != EROFS) || !WriteInPlace(t, e.doc.Serialize()))
+            return false;
+        e.stamp = StampOfPath(EncodeFileName(path));
+        return true;
+    }
     // The new content must be on disk before it takes the place of the old,
     // or a crash could leave neither. A new file has nothing to lose.
     if (!WriteFully(file.Fd(), e.doc.Serialize()) || !file.Commit(replacing))
@@ -483,9 +518,11 @@ bool ProveWritable(const Entry &e, const Target &t)
 {
     if (!MayReplace(e, t))
         return false;
-    // Made and removed again by the writer, as a write would make it.
+    // Made and removed again by the writer, as a write would make it; where
+    // none can be made, a file that can be written is written in place.
     TReplacingFile probe(t.path, '.' + t.name + '-', TempSuffix);
-    return probe.Create(0600);
+    struct stat st;
+    return probe.Create(0600) || ::stat(t.path.constData(), &st) == 0;
 }
 
 bool Storable(const QString &section, const QString &key, const QString &value)
