@@ -5,6 +5,7 @@
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
 #include "report/textlayout.h"
+#include "platform/system/translation.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -79,7 +80,7 @@ void TQvReport::BeginDoc()
         try {
             Printer().BeginDoc();
         } catch (const EPrinter &) {
-            throw EPrinter(kCannotBegin);
+            throw EPrinter(Tr(kCannotBegin));
         }
     }
     FPrinting = true;
@@ -94,7 +95,7 @@ void TQvReport::EndDoc()
         try {
             Printer().EndDoc();
         } catch (const EPrinter &) {
-            throw EPrinter(kCannotFinish);
+            throw EPrinter(Tr(kCannotFinish));
         }
     }
     FireEvent(OnEndDoc);
@@ -127,7 +128,7 @@ void TQvReport::StartPage()
         try {
             Printer().NewPage();
         } catch (const EPrinter &) {
-            throw EPrinter(kCannotNewPage);
+            throw EPrinter(Tr(kCannotNewPage));
         }
     }
     ++FPageNumber;
