@@ -106,43 +106,37 @@ TEST_F(Translation, TheFirstLanguageWithATableIsChosen)
     }
 }
 
-// The German table has a text for every string-table id and for every text
-// the program's code looks up, each keeping the place holders of its English
-// text; nothing in it is passed over.
-TEST_F(Translation, GermanIsComplete)
+// Every table of the program has a text for every string-table id and for
+// every text the program's code looks up, and each of its texts is used:
+// none lost or changed the place holders of its English text.
+TEST_F(Translation, EveryTableIsComplete)
 {
-    ASSERT_EQ(SelectLanguage({QStringLiteral("de")}), "de");
+    // The string table's ids.
     QFile english(QStringLiteral(":/strings.tsv"));
     ASSERT_TRUE(english.open(QIODevice::ReadOnly));
-    int ids = 0;
+    QStringList keys;
     for (const QByteArray &line : english.readAll().split('\n')) {
         bool isId = false;
-        const int id = line.left(line.indexOf('\t')).toInt(&isId);
-        if (!isId)
-            continue;
-        ++ids;
-        const QString text = LoadStr(id);
-        UseEnglish();
-        const QString source = LoadStr(id);
-        SelectLanguage({QStringLiteral("de")});
-        // Only these read the same in both languages.
-        static const QSet<int> same = {306, 502, 506, 507, 512, 702};
-        EXPECT_TRUE(text != source || same.contains(id)) << id << " " << source.toStdString();
+        line.left(line.indexOf('\t')).toInt(&isId);
+        if (isId)
+            keys << QString::fromUtf8(line.left(line.indexOf('\t')));
     }
-    EXPECT_EQ(ids, 170);
+    EXPECT_EQ(keys.size(), 170);
 
     // The texts the code passes to Tr() as literals, and the ones it passes
-    // through a name (the printing errors, the preview's buttons, the facts'
-    // labels).
+    // through a name (the printing errors, the preview's buttons, Qt's
+    // headings of the command-line help, the facts' labels).
     const QString src = qEnvironmentVariable("ZELVAR_SOURCE_DIR") + QStringLiteral("/src");
     ASSERT_TRUE(QFileInfo(src).isDir()) << "ZELVAR_SOURCE_DIR is not set";
     static const QRegularExpression call(
         QStringLiteral(R"re(Tr\(QStringLiteral\(((?:\s*"(?:[^"\\]|\\.)*")+)\)\))re"));
+    static const QRegularExpression factLabel(QStringLiteral(R"re(\badd\("([^"]+)")re"));
     static const QRegularExpression part(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
-    QStringList texts = {"No printer installed!", "Unable to begin printing.", "Unable to finish printing.",
-                         "Unable to print a new page.", "&First", "&Previous", "&Next", "&Last", "&Zoom", "Page",
-                         "All Pages", "&Exit", "&Help", "Options:", "Arguments:", "unknown", "Family",
-                         "Embedding rights", "Unicode ranges covered", "File date", "Licence URL"};
+    const int fromNames = 16;
+    keys << QStringList{"No printer installed!", "Unable to begin printing.", "Unable to finish printing.",
+                        "Unable to print a new page.", "&First", "&Previous", "&Next", "&Last", "&Zoom", "Page",
+                        "All Pages", "&Exit", "&Help", "Options:", "Arguments:", "unknown"};
+    ASSERT_EQ(keys.size(), 170 + fromNames);
     QDirIterator files(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -153,17 +147,40 @@ TEST_F(Translation, GermanIsComplete)
             QString text;
             for (auto p = part.globalMatch(m.next().captured(1)); p.hasNext();)
                 text += p.next().captured(1);
-            text.replace(QLatin1String("\\n"), QLatin1String("\n")).replace(QLatin1String("\\\""), QLatin1String("\""));
-            texts << text;
+            text.replace(QLatin1String("\\\""), QLatin1String("\""));
+            keys << text; // "\n" as the tables write it
         }
+        for (auto m = factLabel.globalMatch(code); m.hasNext();)
+            keys << m.next().captured(1);
     }
-    texts.removeDuplicates();
-    EXPECT_GT(texts.size(), 90);
-    // Texts that read the same in German.
-    static const QSet<QString> same = {"&Zoom", "Version", "Copyright", "%1 pt"};
-    for (const QString &text : std::as_const(texts)) {
-        if (!same.contains(text))
-            EXPECT_NE(Tr(text), text) << "no German for: " << text.toStdString();
+    keys.removeDuplicates();
+    EXPECT_GT(keys.size(), 170 + fromNames + 90);
+
+    const QStringList tables = QDir(QStringLiteral(":/translations")).entryList({QStringLiteral("*.tsv")});
+    EXPECT_TRUE(tables.contains(QStringLiteral("de.tsv")));
+    for (const QString &table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        const QString language = table.section(QLatin1Char('.'), 0, 0);
+        ASSERT_EQ(SelectLanguage({language}), language);
+        QFile f(QStringLiteral(":/translations/") + table);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QSet<QString> has;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+            if (line.startsWith(QLatin1Char('#')) || tab <= 0)
+                continue;
+            const QString key = line.left(tab);
+            QString text = line.mid(tab + 1);
+            text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+            has.insert(key);
+            bool isId = false;
+            const int id = key.toInt(&isId);
+            QString english = key;
+            english.replace(QLatin1String("\\n"), QLatin1String("\n"));
+            EXPECT_EQ((isId ? LoadStr(id) : Tr(english)).toStdString(), text.toStdString()) << "not used: " << key.toStdString();
+        }
+        for (const QString &key : std::as_const(keys))
+            EXPECT_TRUE(has.contains(key)) << "no text for: " << key.toStdString();
     }
 }
 
