@@ -26,6 +26,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -123,7 +125,7 @@ TEST_F(German, MainWindowTexts)
         {"current font", w.Label1->text(), "Aktuelle Schrift:"},
         {"ANSI code", w.LabelANSIcode->text(), "ANSI-Code:"},
         {"ANSI character", w.LabelANSIchar->text(), "ANSI-Zeichen:"},
-        {"source choice", w.CheckBoxSelect->text(), "aus installierten Schriften wählen"},
+        {"source choice", w.CheckBoxSelect->text(), "installierte Schriften wählen"},
         {"file list hint", w.FileListBox1->toolTip(), "TTF-Dateien im Verzeichnis"},
         {"installed list hint", w.ListBoxInstalledFonts->toolTip(), "derzeit installierte Schriften"},
         {"exit hint", w.SpeedButtonExit->toolTip(), "Programm beenden"},
@@ -134,7 +136,7 @@ TEST_F(German, MainWindowTexts)
         {"help hint", w.SpeedButtonHelp->toolTip(), "Hilfe"},
         {"bold hint", w.SpeedButtonBold->toolTip(), "fett"},
         {"size hint", w.SpinEditFontSize->toolTip(), "Schriftgröße"},
-        {"file type", w.ComboBoxFileType->itemText(0), "TrueType-Schriften (*.ttf)"},
+        {"file type", w.ComboBoxFileType->itemText(0), "TrueType (*.ttf)"},
         {"all files", w.ComboBoxFileType->itemText(1), "Alle Schriftdateien (*.ttf *.otf *.ttc *.otc)"},
         {"file type hint", w.ComboBoxFileType->toolTip(), "Typ der aufgelisteten Dateien"},
         {"first sheet", w.MenuSheets->actions().value(0)->text(), "Mustertext"},
@@ -152,6 +154,13 @@ TEST_F(German, MainWindowTexts)
     // stands right behind its label.
     EXPECT_EQ(w.LabelChar->x(), w.LabelANSIchar->x() + w.LabelANSIchar->width());
     EXPECT_GE(w.CheckBoxSelect->width(), w.CheckBoxSelect->sizeHint().width());
+    // The longer German captions are not cut at the window's designed size.
+    EXPECT_LE(w.CheckBoxSelect->geometry().right(), w.Panel2->contentsRect().right());
+    QStyleOptionComboBox box;
+    box.initFrom(w.ComboBoxFileType);
+    const QRect field = w.ComboBoxFileType->style()->subControlRect(QStyle::CC_ComboBox, &box,
+                                                                    QStyle::SC_ComboBoxEditField, w.ComboBoxFileType);
+    EXPECT_LE(w.ComboBoxFileType->fontMetrics().horizontalAdvance(w.ComboBoxFileType->itemText(0)), field.width());
 
     // A folder that cannot be opened is named in German in the status line.
     w.OpenPath(sandbox.file(QStringLiteral("nowhere")));
@@ -216,6 +225,11 @@ TEST_F(German, PrintedSheet)
         caption = FormPreview->windowTitle();
         status = FormPreview->StatusPanelText(0);
         next = FormPreview->QvBtnNext->text();
+        // The German captions fit their buttons.
+        for (QToolButton *b : FormPreview->findChildren<QToolButton *>()) {
+            const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(caption), b->width() - 2) << caption.toStdString();
+        }
         FormPreview->QvBtnPrintAllClick();
         FormPreview->QvBtnExitClick();
     });
@@ -252,7 +266,7 @@ TEST_F(German, ATextTheTranslationLacksStaysEnglish)
     EXPECT_EQ(w.Label1->text(), "Current Font:");
     EXPECT_EQ(w.Memo1->accessibleName(), "Sample text");
     EXPECT_EQ(w.LabelANSIcode->text(), "ANSI-Code:");
-    EXPECT_EQ(w.CheckBoxSelect->text(), "aus installierten Schriften wählen");
+    EXPECT_EQ(w.CheckBoxSelect->text(), "installierte Schriften wählen");
 }
 
 // The program itself, started under LANGUAGE=de: its command-line help.
