@@ -81,7 +81,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
                                      Tr(QStringLiteral("Show the program's version and exit.")));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("path"),
+    parser.addPositionalArgument(Tr(QStringLiteral("path")),
                                  Tr(QStringLiteral("A font file to show, or a folder to browse.")),
                                  QStringLiteral("[FILE|FOLDER]"));
 
