@@ -3,6 +3,7 @@
 
 #include "about/version.h"
 #include "platform/system/filenames.h"
+#include "platform/system/translation.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -76,30 +77,33 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
     TCommandLine result;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Zelvar: try and preview TrueType and OpenType fonts before installing them."));
+        Tr(QStringLiteral("Zelvar: try and preview TrueType and OpenType fonts before installing them.")));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
+                                  Tr(QStringLiteral("Show this help and exit.")));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the program's version and exit."));
+                                     Tr(QStringLiteral("Show the program's version and exit.")));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("path"),
-                                 QStringLiteral("A font file to show, or a folder to browse."),
+    parser.addPositionalArgument(Tr(QStringLiteral("path")),
+                                 Tr(QStringLiteral("A font file to show, or a folder to browse.")),
                                  QStringLiteral("[FILE|FOLDER]"));
 
     const QStringList args = withoutQtOptions(arguments);
     const QString program = args.isEmpty() ? QStringLiteral("zelvar") : QFileInfo(args.first()).fileName();
     if (!parser.parse(args.isEmpty() ? QStringList{program} : args)) {
         result.action = TCommandLine::Action::Error;
-        result.output = QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(program, parser.errorText());
+        result.output = Tr(QStringLiteral("%1: %2\nTry '%1 --help'.\n")).arg(program, parser.errorText());
         return result;
     }
     if (parser.isSet(help)) {
         result.action = TCommandLine::Action::Help;
         // The usage line names the program as it was called.
         QString text = parser.helpText();
+        // Qt's headings, in the program's language like the lines under them.
+        for (const QString &heading : {QStringLiteral("Options:"), QStringLiteral("Arguments:")})
+            text.replace(QLatin1Char('\n') + heading + QLatin1Char('\n'), QLatin1Char('\n') + Tr(heading) + QLatin1Char('\n'));
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-        result.output = QStringLiteral("Usage: %1 [options] [FILE|FOLDER]").arg(program)
+        result.output = Tr(QStringLiteral("Usage: %1 [options] [FILE|FOLDER]")).arg(program)
                         + (lineEnd < 0 ? QString() : text.mid(lineEnd));
         return result;
     }
@@ -111,7 +115,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
     const QStringList paths = parser.positionalArguments();
     if (paths.size() > 1) {
         result.action = TCommandLine::Action::Error;
-        result.output = QStringLiteral("%1: give at most one font file or folder\nTry '%1 --help'.\n").arg(program);
+        result.output = Tr(QStringLiteral("%1: give at most one font file or folder\nTry '%1 --help'.\n")).arg(program);
         return result;
     }
     if (!paths.isEmpty() && !paths.first().isEmpty()) {

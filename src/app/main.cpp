@@ -2,6 +2,7 @@
 #include "app/cmdline.h"
 #include "app/startup.h"
 #include "platform/system/application.h"
+#include "platform/system/translation.h"
 
 #include <QDir>
 #include <QList>
@@ -56,6 +57,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The program's texts in the user's language, from the first one.
+    SelectUserLanguage();
     // The command line is read before Qt starts, so that --help and
     // --version work without a display.
     const QStringList arguments = CommandLineArguments(argc, argv);
@@ -80,5 +83,6 @@ int main(int argc, char **argv)
     auto startupMessages = std::make_unique<StartupMessages>();
     TZelvarApplication app(argc, argv);
     startupMessages.reset();
+    InstallQtTranslations();
     return RunZelvar(command.path);
 }

@@ -24,6 +24,7 @@
 #include "report/specimen.h"
 #include "util/fileutils.h"
 #include "util/winrestorer.h"
+#include "platform/system/translation.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -151,9 +152,9 @@ void TFormZelvar::createControls()
     ComboBoxFileType = new QComboBox(Panel2);
     ComboBoxFileType->setObjectName(QStringLiteral("ComboBoxFileType"));
     ComboBoxFileType->setGeometry(165, 5, 145, 20);
-    ComboBoxFileType->addItem(QStringLiteral("TrueType fonts (*.ttf)"), QStringLiteral("*.TTF"));
-    ComboBoxFileType->addItem(QStringLiteral("All font files (*.ttf *.otf *.ttc *.otc)"), AllFontFilesMask());
-    ComboBoxFileType->setToolTip(QStringLiteral("type of the files listed"));
+    ComboBoxFileType->addItem(Tr(QStringLiteral("TrueType fonts (*.ttf)")), QStringLiteral("*.TTF"));
+    ComboBoxFileType->addItem(Tr(QStringLiteral("All font files (*.ttf *.otf *.ttc *.otc)")), AllFontFilesMask());
+    ComboBoxFileType->setToolTip(Tr(QStringLiteral("type of the files listed")));
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
@@ -177,7 +178,7 @@ void TFormZelvar::createControls()
     ComboBoxFace = new QComboBox(Panel2);
     ComboBoxFace->setObjectName(QStringLiteral("ComboBoxFace"));
     ComboBoxFace->setGeometry(325, 93, 170, 20);
-    ComboBoxFace->setToolTip(QStringLiteral("font of the collection"));
+    ComboBoxFace->setToolTip(Tr(QStringLiteral("font of the collection")));
     ComboBoxFace->setVisible(false);
 
     // Tool strip, sample and character strip.
@@ -399,8 +400,7 @@ void TFormZelvar::FormCreate()
         RemoveStalePartialCopies(fontsDir_);
     if (!SettingsOutliveTheRun())
         QTimer::singleShot(0, this, [] {
-            ShowInfoBox(QStringLiteral("There is no home folder: the settings are kept for this session only,\n"
-                                       "and fonts cannot be installed."));
+            ShowInfoBox(Tr(QStringLiteral("There is no home folder: the settings are kept for this session only,\nand fonts cannot be installed.")));
         });
     fontInstalled_ = false;
     lastFileIndex_ = -1;
@@ -422,12 +422,12 @@ void TFormZelvar::DrawStylePictures()
 void TFormZelvar::SetUpKeyboard()
 {
     const struct { QWidget *control; QString name; QString description; } described[] = {
-        {DriveComboBox1, QStringLiteral("Drive"), QStringLiteral("drive of the folder shown")},
-        {DirectoryListBox1, QStringLiteral("Folders"), QStringLiteral("folders of the drive")},
-        {ComboBoxFileType, QStringLiteral("File type"), QStringLiteral("type of the files listed")},
+        {DriveComboBox1, Tr(QStringLiteral("Drive")), Tr(QStringLiteral("drive of the folder shown"))},
+        {DirectoryListBox1, Tr(QStringLiteral("Folders")), Tr(QStringLiteral("folders of the drive"))},
+        {ComboBoxFileType, Tr(QStringLiteral("File type")), Tr(QStringLiteral("type of the files listed"))},
         {FileListBox1, LoadStr(2005), LoadStr(2005)},
         {ListBoxInstalledFonts, LoadStr(2023), LoadStr(2023)},
-        {ComboBoxFace, QStringLiteral("Font of the collection"), QStringLiteral("font of the collection shown")},
+        {ComboBoxFace, Tr(QStringLiteral("Font of the collection")), Tr(QStringLiteral("font of the collection shown"))},
         {CheckBoxSelect, LoadStr(2011), LoadStr(2011)},
         {SpeedButtonBold, LoadStr(2007), LoadStr(2007)},
         {SpeedButtonItalic, LoadStr(2008), LoadStr(2008)},
@@ -440,10 +440,10 @@ void TFormZelvar::SetUpKeyboard()
         {SpeedButtonInstall, LoadStr(2019), LoadStr(2019)},
         {SpeedButtonAbout, LoadStr(315), LoadStr(315)},
         {SpeedButtonHelp, LoadStr(312), LoadStr(312)},
-        {Memo1, QStringLiteral("Sample text"), QStringLiteral("sample text shown in the current font")},
-        {QvNumEditASCII, QStringLiteral("ANSI code"), QStringLiteral("code of the character shown, 32 to 255")},
-        {UpDown1, QStringLiteral("ANSI code up and down"), QStringLiteral("steps the ANSI code")},
-        {LabelChar, QStringLiteral("ANSI character"), QStringLiteral("the character of the ANSI code in the current font")},
+        {Memo1, Tr(QStringLiteral("Sample text")), Tr(QStringLiteral("sample text shown in the current font"))},
+        {QvNumEditASCII, Tr(QStringLiteral("ANSI code")), Tr(QStringLiteral("code of the character shown, 32 to 255"))},
+        {UpDown1, Tr(QStringLiteral("ANSI code up and down")), Tr(QStringLiteral("steps the ANSI code"))},
+        {LabelChar, Tr(QStringLiteral("ANSI character")), Tr(QStringLiteral("the character of the ANSI code in the current font"))},
     };
     for (const auto &d : described) {
         d.control->setAccessibleName(d.name);

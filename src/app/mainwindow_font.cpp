@@ -10,6 +10,7 @@
 #include "platform/system/strings.h"
 #include "platform/widgets/screen.h"
 #include "report/specimen.h"
+#include "platform/system/translation.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -149,7 +150,7 @@ QString TFormZelvar::FontFactsText()
         QString value = line.value.simplified();
         if (value.size() > 160) // the licence text is long: its start is enough here
             value = value.left(160) + QStringLiteral("...");
-        tip << line.label + QStringLiteral(": ") + value;
+        tip << Tr(line.label) + QStringLiteral(": ") + value;
     }
     return tip.join(QLatin1Char('\n'));
 }
@@ -175,8 +176,8 @@ void TFormZelvar::MarkCharacter()
     const bool lacking = facts && !ch.isEmpty() && !facts->Covers(ch.at(0).unicode());
     // Greyed with a note, rather than the font's empty box or nothing.
     LabelChar->setEnabled(!lacking);
-    LabelChar->setToolTip(lacking ? QStringLiteral("U+%1 is not in this font")
+    LabelChar->setToolTip(lacking ? Tr(QStringLiteral("U+%1 is not in this font"))
                                         .arg(QString::number(ch.at(0).unicode(), 16).toUpper().rightJustified(4, u'0'))
                                   : QString());
-    SetAutoSizeCaption(LabelCharNote, lacking ? QStringLiteral("not in this font") : QString());
+    SetAutoSizeCaption(LabelCharNote, lacking ? Tr(QStringLiteral("not in this font")) : QString());
 }

@@ -2,6 +2,7 @@
 // directory, after a look at what of it is installed, and its record in the
 // install log.
 #include "app/mainwindow.h"
+#include "platform/system/translation.h"
 
 #include "dialogs/messagedialogs.h"
 #include "fontres/fontloader.h"
@@ -46,7 +47,7 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
     const QString source = FontLoader->TTFFileNames().value(0);
     QString target = fontsDir_ + QLatin1Char('/') + QFileInfo(source).fileName();
     if (fontsDir_.isEmpty()) {
-        ShowErrorBox(LoadStr(2016) + QStringLiteral("\nThere is no home folder to install fonts into."));
+        ShowErrorBox(LoadStr(2016) + QLatin1Char('\n') + Tr(QStringLiteral("There is no home folder to install fonts into.")));
         return;
     }
     if (!DirExists(fontsDir_)) {

@@ -11,6 +11,7 @@
 #include "platform/widgets/screen.h"
 #include "report/report.h"
 #include "report/specimen.h"
+#include "platform/system/translation.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -126,7 +127,7 @@ void TFormZelvar::SpeedButtonDruckenClick()
         PrintSheets(r, kind, specimen, QDateTime::currentDateTime());
         // A sheet without a title: a PDF of it is named after the family.
         TPrinter::instance().SetFallbackDocName(shown_ ? shown_->Name() : LabelFontName->text());
-        r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
+        r.Preview(Tr(QStringLiteral("Preview Output on ")) + r.Printers().value(r.PrinterIndex()), 15);
         r.EndDoc();
     } catch (const std::exception &e) {
         if (r.Printing()) {

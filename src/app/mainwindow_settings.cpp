@@ -1,6 +1,7 @@
 // The main window's settings: the last folder, the file type, the sheet and
 // the sample text, read at start and written at the end of the run.
 #include "app/mainwindow.h"
+#include "platform/system/translation.h"
 
 #include "platform/system/filenames.h"
 
@@ -111,7 +112,6 @@ void TFormZelvar::WriteSettings()
         return;
     }
     if (folderKept)
-        ShowErrorBox(folderNotText ? QStringLiteral("The current folder cannot be stored in the settings file,\n"
-                                                    "because its name is not UTF-8 text.\nEverything else was stored.")
+        ShowErrorBox(folderNotText ? Tr(QStringLiteral("The current folder cannot be stored in the settings file,\nbecause its name is not UTF-8 text.\nEverything else was stored."))
                                    : LoadStr(2031));
 }

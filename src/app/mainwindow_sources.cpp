@@ -6,6 +6,7 @@
 #include "fontres/fontloader.h"
 #include "platform/system/filenames.h"
 #include "platform/widgets/filectrls.h"
+#include "platform/system/translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,8 +82,8 @@ void TFormZelvar::RereadFolder()
 
 void TFormZelvar::DirectoryListBox1CannotOpen(const QString &dir)
 {
-    StatusBar1->showMessage(QFileInfo::exists(dir) ? QStringLiteral("Cannot open folder %1: it cannot be read").arg(DisplayFileName(dir))
-                                                   : QStringLiteral("Cannot open folder %1: it is gone").arg(DisplayFileName(dir)));
+    StatusBar1->showMessage(QFileInfo::exists(dir) ? Tr(QStringLiteral("Cannot open folder %1: it cannot be read")).arg(DisplayFileName(dir))
+                                                   : Tr(QStringLiteral("Cannot open folder %1: it is gone")).arg(DisplayFileName(dir)));
 }
 
 void TFormZelvar::ComboBoxFileTypeChange()
@@ -137,7 +138,7 @@ bool TFormZelvar::OpenPathNow(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        StatusBar1->showMessage(QStringLiteral("File or folder not found: %1").arg(path));
+        StatusBar1->showMessage(Tr(QStringLiteral("File or folder not found: %1")).arg(path));
         return false;
     }
     if (CheckBoxSelect->isChecked()) {

@@ -3,6 +3,7 @@
 
 #include "fontres/fontloader.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/system/translation.h"
 
 #include <algorithm>
 
@@ -66,8 +67,8 @@ QString FontLoadProblem(const QString &fileName, int faceIndex, const QString &d
 {
     QString reason = FontFileProblem(fileName, faceIndex);
     if (reason.isEmpty())
-        reason = QStringLiteral("it is not of the file type chosen, or the font system refused it");
-    return QStringLiteral("Cannot show %1: %2").arg(displayName, reason);
+        reason = Tr(QStringLiteral("it is not of the file type chosen, or the font system refused it"));
+    return Tr(QStringLiteral("Cannot show %1: %2")).arg(displayName, reason);
 }
 
 bool CopyHoldsShownFamily(const QString &copy, const QString &shownFamily, const QString &installedAs)

@@ -10,6 +10,7 @@
 #include "platform/widgets/screen.h"
 #include "platform/system/strings.h"
 #include "report/report.h"
+#include "platform/system/translation.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -195,7 +196,7 @@ TFormPreview::TFormPreview() : QDialog(nullptr)
         auto *b = new QToolButton(Panel1);
         b->setObjectName(QString::fromLatin1(d.name));
         b->setGeometry(d.left, 5, 50, 40);
-        b->setText(QString::fromLatin1(d.caption));
+        b->setText(Tr(QString::fromLatin1(d.caption)));
         b->setIcon(ButtonIcon(d.picture));
         b->setIconSize(QSize(20, 20));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -318,7 +319,7 @@ void TFormPreview::LayOutPage(std::int32_t n)
     content_->resize(w + 20, h + 20);
     PaintBox1->update();
     const std::int32_t pages = previewReport_ ? previewReport_->PageNumber() : 0;
-    SetStatusPanelText(0, FormatText(QStringLiteral("Page %d of %d"), {n, pages}));
+    SetStatusPanelText(0, FormatText(Tr(QStringLiteral("Page %d of %d")), {n, pages}));
     QvBtnFirst->setEnabled(n != 1);
     QvBtnPrevious->setEnabled(n != 1);
     QvBtnNext->setEnabled(n != pages);

@@ -8,6 +8,7 @@
 #include "platform/system/errors.h"
 #include "platform/printing/metafile.h"
 #include "platform/system/strings.h"
+#include "platform/system/translation.h"
 
 #include <cmath>
 
@@ -33,8 +34,8 @@ TQvReport::TQvReport(QObject *owner) : QObject(owner)
         listed = false;
     }
     if (!listed || printers.isEmpty()) {
-        ShowErrorBox(kNoPrinter);
-        throw EPrinter(kNoPrinter);
+        ShowErrorBox(Tr(kNoPrinter));
+        throw EPrinter(Tr(kNoPrinter));
     }
     ReportFont = std::make_unique<TFont>();
     Surface = &Printer().Canvas();
@@ -50,8 +51,8 @@ TQvReport::TQvReport(QObject *owner) : QObject(owner)
     SetMarginRight(15);
     SetMarginTop(15);
     SetMarginBottom(15);
-    FHeader = QStringLiteral(">{Printed %DATE %TIME}");
-    FFooter = QStringLiteral("<{Program %EXENAME %EXETIME}^{Page %PAGE}");
+    FHeader = Tr(QStringLiteral(">{Printed %DATE %TIME}"));
+    FFooter = Tr(QStringLiteral("<{Program %EXENAME %EXETIME}^{Page %PAGE}"));
     FTableSeparator = QLatin1Char('|');
     FLayout = AllLayoutOptions;
     CurrentX = MarginLeftPx;
@@ -362,7 +363,7 @@ void TQvReport::PrintPage(std::int32_t n)
     if (n < 1 || n > std::int32_t(Pages.size()))
         return;
     NumberRunningHeads();
-    const QString status = FormatText(QStringLiteral("Printing Page %d of %d"), {n, FPageNumber});
+    const QString status = FormatText(Tr(QStringLiteral("Printing Page %d of %d")), {n, FPageNumber});
     if (StatusSink)
         StatusSink(status);
     // Over the whole printable area of the printer's current page.

@@ -5,6 +5,7 @@
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
 #include "report/textlayout.h"
+#include "platform/system/translation.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -80,7 +81,7 @@ void TQvReport::BeginDoc()
         try {
             Printer().BeginDoc();
         } catch (const EPrinter &) {
-            throw EPrinter(kCannotBegin);
+            throw EPrinter(Tr(kCannotBegin));
         }
     }
     FPrinting = true;
@@ -95,7 +96,7 @@ void TQvReport::EndDoc()
         try {
             Printer().EndDoc();
         } catch (const EPrinter &) {
-            throw EPrinter(kCannotFinish);
+            throw EPrinter(Tr(kCannotFinish));
         }
     }
     FireEvent(OnEndDoc);
@@ -128,7 +129,7 @@ void TQvReport::StartPage()
         try {
             Printer().NewPage();
         } catch (const EPrinter &) {
-            throw EPrinter(kCannotNewPage);
+            throw EPrinter(Tr(kCannotNewPage));
         }
     }
     ++FPageNumber;
@@ -342,8 +343,8 @@ namespace {
 
 QString NumberedHead(const QString &head, int page, int pages)
 {
-    return pages > 0 ? QStringLiteral("%1 \u2014 page %2 of %3").arg(head).arg(page).arg(pages)
-                     : QStringLiteral("%1 \u2014 page %2").arg(head).arg(page);
+    return pages > 0 ? Tr(QStringLiteral("%1 \u2014 page %2 of %3")).arg(head).arg(page).arg(pages)
+                     : Tr(QStringLiteral("%1 \u2014 page %2")).arg(head).arg(page);
 }
 
 } // namespace

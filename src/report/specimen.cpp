@@ -10,6 +10,7 @@
 #include "platform/system/ansi.h"
 #include "platform/system/formatsettings.h"
 #include "platform/system/strings.h"
+#include "platform/system/translation.h"
 
 #include <QLocale>
 #include <QSet>
@@ -107,12 +108,12 @@ QList<char32_t> CodePageCharacters(const char *codec)
 
 QString JoinOrNone(const QStringList &items)
 {
-    return items.isEmpty() ? QStringLiteral("none") : items.join(QStringLiteral(", "));
+    return items.isEmpty() ? Tr(QStringLiteral("none")) : items.join(QStringLiteral(", "));
 }
 
 QString OrUnknown(const QString &text)
 {
-    return text.trimmed().isEmpty() ? kUnknown : text;
+    return text.trimmed().isEmpty() ? Tr(kUnknown) : text;
 }
 
 } // namespace
@@ -120,11 +121,11 @@ QString OrUnknown(const QString &text)
 QString SheetKindCaption(TSheetKind kind)
 {
     switch (kind) {
-    case skSampleText: return QStringLiteral("Sample text");
-    case skWaterfall: return QStringLiteral("Waterfall");
-    case skCharacterSet: return QStringLiteral("Character set");
-    case skFontFacts: return QStringLiteral("Font facts");
-    case skAllSheets: return QStringLiteral("All of these");
+    case skSampleText: return Tr(QStringLiteral("Sample text"));
+    case skWaterfall: return Tr(QStringLiteral("Waterfall"));
+    case skCharacterSet: return Tr(QStringLiteral("Character set"));
+    case skFontFacts: return Tr(QStringLiteral("Font facts"));
+    case skAllSheets: return Tr(QStringLiteral("All of these"));
     }
     return {};
 }
@@ -179,7 +180,7 @@ TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle)
 
 void PrintWaterfall(TQvReport &r, const TSpecimen &specimen)
 {
-    PrintHeading(r, QStringLiteral("Waterfall: %1").arg(SpecimenName(specimen)), 14);
+    PrintHeading(r, Tr(QStringLiteral("Waterfall: %1")).arg(SpecimenName(specimen)), 14);
     PrintGap(r, 10);
     // The sample's first line with any text on it; the family's name without one.
     QString text = specimen.family;
@@ -195,7 +196,7 @@ void PrintWaterfall(TQvReport &r, const TSpecimen &specimen)
         // A line wider than the paper ends at its last whole word that fits.
         TReportCell line = Cell(labelWidth + gap, std::max(1, area - labelWidth - gap), text, SpecimenFont(specimen, size));
         line.WholeWords = true;
-        r.PrintCells({Cell(0, labelWidth, QStringLiteral("%1 pt").arg(size), LabelFont(8), raRight), line});
+        r.PrintCells({Cell(0, labelWidth, Tr(QStringLiteral("%1 pt")).arg(size), LabelFont(8), raRight), line});
     }
 }
 
@@ -207,9 +208,9 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
     const int area = r.TextAreaWidth(); // printer pixels
     const TFont codeFont = LabelFont(7);
     const TFont glyphFont = SpecimenFont(specimen, 16, false);
-    PrintHeading(r, QStringLiteral("Character set: %1").arg(SpecimenName(specimen)), 14);
+    PrintHeading(r, Tr(QStringLiteral("Character set: %1")).arg(SpecimenName(specimen)), 14);
     PrintGap(r, 10);
-    PrintHeading(r, QStringLiteral("Codes 32 to 255 (Windows-1252)"), 10);
+    PrintHeading(r, Tr(QStringLiteral("Codes 32 to 255 (Windows-1252)")), 10);
 
     // Eight codes a row, each as its number and its character.
     {
@@ -242,7 +243,7 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
     // Every block the font has a character of, sixteen codes a row as in the
     // code charts; only rows with a character of the font are shown.
     PrintGap(r, 10);
-    PrintHeading(r, QStringLiteral("Unicode blocks"), 10);
+    PrintHeading(r, Tr(QStringLiteral("Unicode blocks")), 10);
     constexpr int perRow = 16;
     const int labelWidth = r.UnitsToPixelsX(r.MillimetresToUnits(16));
     const int cellWidth = std::max(1, (area - labelWidth) / perRow);
@@ -256,7 +257,7 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
         if (count == 0)
             continue;
         PrintGap(r, 6);
-        PrintHeading(r, QStringLiteral("%1  %2 to %3  (%4 characters)")
+        PrintHeading(r, Tr(QStringLiteral("%1  %2 to %3  (%4 characters)"))
                             .arg(QString::fromLatin1(block.Name), CodePointText(block.First),
                                  CodePointText(block.Last))
                             .arg(count),
@@ -289,23 +290,23 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
 QString EmbeddingRightsText(int fsType)
 {
     if (fsType < 0)
-        return kUnknown;
+        return Tr(kUnknown);
     QString usage;
     // Bits 0 to 3 give the usage: none set is installable; of several set,
     // the least restrictive counts.
     if ((fsType & 0x000F) == 0)
-        usage = QStringLiteral("installable");
+        usage = Tr(QStringLiteral("installable"));
     else if (fsType & 0x0008)
-        usage = QStringLiteral("editable");
+        usage = Tr(QStringLiteral("editable"));
     else if (fsType & 0x0004)
-        usage = QStringLiteral("preview and print");
+        usage = Tr(QStringLiteral("preview and print"));
     else
-        usage = QStringLiteral("restricted");
+        usage = Tr(QStringLiteral("restricted"));
     QStringList extra;
     if (fsType & 0x0100)
-        extra << QStringLiteral("no subsetting");
+        extra << Tr(QStringLiteral("no subsetting"));
     if (fsType & 0x0200)
-        extra << QStringLiteral("bitmap embedding only");
+        extra << Tr(QStringLiteral("bitmap embedding only"));
     return extra.isEmpty() ? usage : usage + QStringLiteral(" (") + extra.join(QStringLiteral(", ")) + u')';
 }
 
@@ -379,7 +380,7 @@ QList<TFactLine> FontFactLines(const TFontFacts &facts)
     add("Unicode ranges covered", facts.loaded ? JoinOrNone(rangesCovered) : QString());
 
     add("File", facts.path);
-    add("File size", facts.fileSize >= 0 ? QStringLiteral("%1 bytes").arg(facts.fileSize) : QString());
+    add("File size", facts.fileSize >= 0 ? Tr(QStringLiteral("%1 bytes")).arg(facts.fileSize) : QString());
     add("File date", facts.modified.isValid()
                          ? FormatDateTime(FormatSettings().ShortDateFormat, facts.modified) + u' '
                                + FormatDateTime(FormatSettings().ShortTimeFormat, facts.modified)
@@ -401,7 +402,7 @@ QString ShortenedLicence(const QString &licence)
     qsizetype cut = text.lastIndexOf(QLatin1Char(' '), LicenceShown);
     if (cut <= 0)
         cut = LicenceShown;
-    return text.left(cut) + QStringLiteral(" ... (%1 more characters)").arg(text.size() - cut);
+    return text.left(cut) + Tr(QStringLiteral(" ... (%1 more characters)")).arg(text.size() - cut);
 }
 
 // A list ("a, b, c") laid out in lines of at most width pixels that break
@@ -436,7 +437,7 @@ bool IsListFact(const QString &label)
 
 void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
 {
-    PrintHeading(r, QStringLiteral("Font facts: %1").arg(SpecimenName(specimen)), 14);
+    PrintHeading(r, Tr(QStringLiteral("Font facts: %1")).arg(SpecimenName(specimen)), 14);
     PrintGap(r, 10);
     // Plain lines in the label font, wrapped at the margin like any report line.
     const TFont saved = r.Font();
@@ -452,7 +453,7 @@ void PrintFontFacts(TQvReport &r, const TSpecimen &specimen)
             }
             const QString value = fact.label == QLatin1String("Licence") ? ShortenedLicence(fact.value) : fact.value;
             const QStringList lines = value.split(QLatin1Char('\n'));
-            r.PrintLine(fact.label + QStringLiteral(": ") + lines.front().trimmed());
+            r.PrintLine(Tr(fact.label) + QStringLiteral(": ") + lines.front().trimmed());
             for (qsizetype i = 1; i < lines.size(); ++i)
                 r.PrintLine(lines.at(i).trimmed());
         }
@@ -505,7 +506,7 @@ void PrintSampleSheet(TQvReport &r, const TSpecimen &specimen, const QDateTime &
 {
     // The title names the kind of font the file is: TrueType, or OpenType
     // for CFF outlines.
-    QString title = specimen.cffOutlines ? FormatText(QStringLiteral("Test print OpenType Font \"%s\""), {specimen.family})
+    QString title = specimen.cffOutlines ? FormatText(Tr(QStringLiteral("Test print OpenType Font \"%s\"")), {specimen.family})
                                          : FmtLoadStr(2004, {specimen.family});
     if (!specimen.styleName.isEmpty())
         title += QLatin1Char(' ') + specimen.styleName;
@@ -572,13 +573,13 @@ TCoverageVerdict CoverageVerdict(const TFontFacts &facts, const QString &sample)
     const TCoverageCount inSample = SampleCoverage(facts, sample);
     const TCoverageCount western = WesternCoverage(facts);
     TCoverageVerdict v;
-    v.summary = QStringLiteral("sample: %1 of %2 characters   Western: %3 of %4")
+    v.summary = Tr(QStringLiteral("sample: %1 of %2 characters   Western: %3 of %4"))
                     .arg(inSample.have).arg(inSample.total).arg(western.have).arg(western.total);
     QStringList details;
-    details << (inSample.missing.isEmpty() ? QStringLiteral("The font has every character of the sample.")
-                                           : QStringLiteral("Missing from the sample: ") + CharacterList(inSample.missing));
+    details << (inSample.missing.isEmpty() ? Tr(QStringLiteral("The font has every character of the sample."))
+                                           : Tr(QStringLiteral("Missing from the sample: ")) + CharacterList(inSample.missing));
     if (!western.missing.isEmpty())
-        details << QStringLiteral("Missing from Western: ") + CharacterList(western.missing);
+        details << Tr(QStringLiteral("Missing from Western: ")) + CharacterList(western.missing);
     v.details = details.join(QLatin1Char('\n'));
     return v;
 }

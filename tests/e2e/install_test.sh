@@ -33,6 +33,9 @@ expect_file bin/zelvar
 expect_file share/zelvar/ZelvarU.HLP
 expect_file share/applications/$app.desktop
 expect_file share/metainfo/$app.metainfo.xml
+expect_file share/man/man1/zelvar.1.gz
+# The Debian package's own documents go into the package only.
+[ ! -e "$prefix/share/doc/zelvar" ] || { echo "FAIL: share/doc/zelvar installed outside the package"; fail=1; }
 for size in 16 32 48 128; do
   expect_file share/icons/hicolor/${size}x${size}/apps/$app.png
 done
@@ -52,6 +55,9 @@ grep -qx "Icon=$app" "$desktop" || { echo "FAIL: Icon is not $app"; fail=1; }
 # The program's windows carry the class "zelvar" (its file name).
 grep -qx "StartupWMClass=zelvar" "$desktop" || { echo "FAIL: StartupWMClass is not zelvar"; fail=1; }
 grep -qx 'Comment=Try and preview TrueType fonts' "$desktop" || { echo "FAIL: Comment"; fail=1; }
+grep -qx 'Comment\[de\]=TrueType-Schriften ausprobieren und ansehen' "$desktop" || { echo "FAIL: Comment[de]"; fail=1; }
+grep -q '<summary xml:lang="de">TrueType-Schriften ausprobieren und ansehen</summary>' "$metainfo" ||
+  { echo "FAIL: the metadata's German summary"; fail=1; }
 
 skipped=""
 if command -v desktop-file-validate >/dev/null; then

@@ -4,6 +4,7 @@
 
 #include "platform/fonts/fontresources.h"
 #include "platform/system/filenames.h"
+#include "platform/system/translation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -477,37 +478,37 @@ QString FontFileProblem(const QString &path, int faceIndex)
     const QByteArray name = EncodeFileName(path);
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        return QStringLiteral("it cannot be found (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Tr(QStringLiteral("it cannot be found (%1)")).arg(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("it is no regular file");
+        return Tr(QStringLiteral("it is no regular file"));
     if (st.st_size == 0)
-        return QStringLiteral("the file is empty");
+        return Tr(QStringLiteral("the file is empty"));
     FontFile file(path);
     if (!file.ok())
-        return QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Tr(QStringLiteral("it cannot be read (%1)")).arg(QString::fromLocal8Bit(std::strerror(errno)));
     const FtLibraryPtr lib = openFreeType();
     if (!lib)
-        return QStringLiteral("the font library cannot start");
+        return Tr(QStringLiteral("the font library cannot start"));
     const FtFacePtr face = file.openFace(lib.get(), faceIndex);
     if (!face) {
         if (faceIndex > 0 && file.openFace(lib.get(), 0))
-            return QStringLiteral("it has no face %1").arg(faceIndex + 1);
+            return Tr(QStringLiteral("it has no face %1")).arg(faceIndex + 1);
         // A TrueType or OpenType file (or a collection) whose tables run past its end.
         char magic[4];
         const bool sfnt = file.read(0, magic, 4)
                           && (std::memcmp(magic, "\0\1\0\0", 4) == 0 || std::memcmp(magic, "OTTO", 4) == 0
                               || std::memcmp(magic, "true", 4) == 0 || std::memcmp(magic, "ttcf", 4) == 0);
         if (sfnt && !tablesInsideFile(file, faceIndex))
-            return QStringLiteral("it is cut short: a part of it lies beyond the end of the file");
-        return QStringLiteral("it is no font file the font system knows");
+            return Tr(QStringLiteral("it is cut short: a part of it lies beyond the end of the file"));
+        return Tr(QStringLiteral("it is no font file the font system knows"));
     }
     if (!FT_IS_SFNT(face.get()) || !FT_IS_SCALABLE(face.get()))
-        return QStringLiteral("it is no TrueType or OpenType font");
+        return Tr(QStringLiteral("it is no TrueType or OpenType font"));
     const char *format = FT_Get_Font_Format(face.get());
     if (!format || (qstrcmp(format, "TrueType") != 0 && qstrcmp(format, "CFF") != 0))
-        return QStringLiteral("its outlines are neither TrueType nor CFF");
+        return Tr(QStringLiteral("its outlines are neither TrueType nor CFF"));
     if (!tablesInsideFile(file, faceIndex))
-        return QStringLiteral("it is cut short: a part of it lies beyond the end of the file");
+        return Tr(QStringLiteral("it is cut short: a part of it lies beyond the end of the file"));
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "platform/system/replacefile.h"
 #include "platform/system/paths.h"
 #include "platform/system/profile.h"
+#include "platform/system/translation.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -108,7 +109,7 @@ QString AskPdfOutputFile(const QString &docName)
         if (dir.isEmpty() || !QFileInfo(dir).isDir())
             dir = QDir::homePath();
     }
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Save Print Output As"), dir,
+    QFileDialog dialog(QApplication::activeWindow(), Tr(QStringLiteral("Save Print Output As")), dir,
                        QStringLiteral("PDF (*.pdf)"));
     dialog.setObjectName(QStringLiteral("PdfSaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -5,6 +5,7 @@
 #include "platform/system/errors.h"
 
 #include "platform/widgets/helpviewer.h"
+#include "platform/system/translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ bool TZelvarApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         Application().ShowException(QString::fromUtf8(e.what()));
     } catch (...) {
-        Application().ShowException(QStringLiteral("Unknown error"));
+        Application().ShowException(Tr(QStringLiteral("Unknown error")));
     }
     return false;
 }

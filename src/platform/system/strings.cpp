@@ -1,6 +1,8 @@
 // The string table, and texts compared and folded letter case aside.
 #include "platform/system/strings.h"
 
+#include "platform/system/translation.h"
+
 #include <algorithm>
 
 #include <QFile>
@@ -43,7 +45,7 @@ const QHash<int, QString> &stringTable()
 
 QString LoadStr(int id)
 {
-    return stringTable().value(id);
+    return TranslatedStr(id, stringTable().value(id));
 }
 
 QString FormatText(const QString &pattern, std::initializer_list<QVariant> args)

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <unordered_set>
 
-// The program's string table: every user-visible text by numeric id.
-// A missing id gives an empty text.
+// The program's string table: every user-visible text by numeric id, in the
+// chosen language (translation.h). A missing id gives an empty text.
 QString LoadStr(int id);
 
 // Formats a pattern in the class library's way: "%s" takes a text,

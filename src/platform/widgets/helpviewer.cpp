@@ -1,5 +1,6 @@
 // The help viewer: the help file shown at a topic.
 #include "platform/widgets/helpviewer.h"
+#include "platform/system/translation.h"
 
 
 #include <QApplication>
@@ -23,7 +24,7 @@ class THelpViewer final : public QWidget
 public:
     THelpViewer()
     {
-        setWindowTitle(QStringLiteral("Zelvar Help"));
+        setWindowTitle(Tr(QStringLiteral("Zelvar Help")));
         // An open help window never keeps the program running.
         setAttribute(Qt::WA_QuitOnClose, false);
         browser_ = new QTextBrowser(this);
@@ -47,9 +48,9 @@ public:
         const QString file = LocateHelpFile(helpFile, exeDir);
         if (file.isEmpty() || !QFileInfo(file).isReadable()) {
             browser_->setSource(QUrl());
-            browser_->setHtml(QStringLiteral("<h2>Help is not available</h2><p>The help file "
-                                             "<b>%1</b> cannot be found or read.</p>")
-                                  .arg(helpFile.isEmpty() ? QStringLiteral("(none)")
+            browser_->setHtml(Tr(QStringLiteral("<h2>Help is not available</h2><p>The help file "
+                                             "<b>%1</b> cannot be found or read.</p>"))
+                                  .arg(helpFile.isEmpty() ? Tr(QStringLiteral("(none)"))
                                                           : helpFile.toHtmlEscaped()));
         } else {
             QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
