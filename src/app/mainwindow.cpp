@@ -97,6 +97,7 @@ TFormZelvar::TFormZelvar(QWidget *parent)
     createControls();
     FormCreate();
     SetUpKeyboard();
+    CreateInspectorControls();
 }
 
 TFormZelvar::~TFormZelvar()

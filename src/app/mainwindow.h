@@ -28,6 +28,7 @@ class QMenu;
 struct TFontFacts;
 class TDriveComboBox;
 class TFormAbout2;
+class TFormInspector;
 class TDirectoryListBox;
 class TFileListBox;
 class TFontLoader;
@@ -96,6 +97,8 @@ public:
     QMenu *MenuSheets = nullptr;
     QLabel *LabelCoverage = nullptr;
     QLabel *LabelCharNote = nullptr;
+    // The inspector's button (Ctrl+I opens the inspector too).
+    QToolButton *SpeedButtonInspector = nullptr;
 
     // State read by tests and by the other parts of the window.
     bool TextChanged() const { return textChanged_; }
@@ -157,6 +160,11 @@ public:
     void DirectoryListBox1CannotOpen(const QString &dir);
     // F5: the folder shown is read again; the file shown stays selected.
     void RereadFolder();
+    // Opens the inspector on the font shown (made on first use); it then
+    // follows the font shown until it is closed.
+    void SpeedButtonInspectorClick();
+    // The inspector window; null until first opened.
+    TFormInspector *Inspector() const { return inspector_; }
 
     // Where the About button gets its window (owned by the application): asked
     // on each click, so that the window need be made only once it is wanted.
@@ -218,6 +226,9 @@ private:
     void ReadPendingFontFacts();
     void UpdateCoverage();
     void MarkCharacter();
+    // The inspector: its button and key, and the font it is told to show.
+    void CreateInspectorControls();
+    void FollowInInspector();
 
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
@@ -244,4 +255,5 @@ private:
     bool sheetChosen_ = false;
     bool factsPending_ = false;
     QTimer *factsTimer_ = nullptr;
+    TFormInspector *inspector_ = nullptr;
 };
