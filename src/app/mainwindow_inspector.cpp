@@ -44,7 +44,8 @@ void TFormZelvar::CreateInspectorControls()
     SpeedButtonInspector->setAccessibleName(QStringLiteral("Inspector"));
     SpeedButtonInspector->setAccessibleDescription(
         QStringLiteral("features, axes, languages and glyphs of the font shown"));
-    SpeedButtonInspector->setFocusPolicy(Qt::StrongFocus);
+    // Out of the Tab order of the Parts' controls: keyboard users have Ctrl+I.
+    SpeedButtonInspector->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButtonInspector, &QToolButton::clicked, this, &TFormZelvar::SpeedButtonInspectorClick);
     auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(key, &QShortcut::activated, this, &TFormZelvar::SpeedButtonInspectorClick);
