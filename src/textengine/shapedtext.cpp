@@ -199,7 +199,9 @@ void TShapedText::Shape() const
     glyphs_.reserve(int(count));
     for (unsigned i = 0; i < count; ++i) {
         TShapedGlyph g;
-        g.glyph = infos[i].codepoint;
+        // A damaged layout table may substitute a glyph the face lacks: it
+        // is drawn as the missing glyph.
+        g.glyph = infos[i].codepoint < unsigned(face_->GlyphCount()) ? infos[i].codepoint : 0;
         g.cluster = int(infos[i].cluster);
         g.xAdvance = positions[i].x_advance * scale;
         g.yAdvance = -positions[i].y_advance * scale;
