@@ -65,7 +65,7 @@ QSize TShapedTextView::sizeHint() const
     qreal height = 8, width = 100;
     for (const auto &row : rows_) {
         height += std::ceil(row->Ascent() + row->Descent()) + 4;
-        width = std::max(width, row->Width() + 16);
+        width = std::max(width, row->Width() + (waterfall_.isEmpty() ? 16 : 80));
     }
     return QSize(int(std::min<qreal>(width, 4000)), int(std::min<qreal>(height, 20000)));
 }
@@ -74,12 +74,21 @@ void TShapedTextView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(palette().color(QPalette::Text));
+    // A waterfall names the size of each row (in points) at its left.
+    const qreal left = waterfall_.isEmpty() ? 8 : 8 + fontMetrics().horizontalAdvance(QStringLiteral("000 pt")) + 8;
     qreal y = 4;
-    for (const auto &row : rows_) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const auto &row = rows_[i];
         y += row->Ascent();
         if (y - row->Ascent() > height())
             break;
-        row->Draw(p, QPointF(8, y));
+        if (!waterfall_.isEmpty()) {
+            const qreal dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+            p.setPen(palette().color(QPalette::PlaceholderText));
+            p.drawText(QPointF(8, y), QStringLiteral("%1 pt").arg(qRound(waterfall_[qsizetype(i)] * 72 / dpi)));
+            p.setPen(palette().color(QPalette::Text));
+        }
+        row->Draw(p, QPointF(left, y));
         y += row->Descent() + 4;
     }
 }

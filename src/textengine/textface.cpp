@@ -19,6 +19,9 @@ constexpr qint64 MaxFontBytes = qint64(256) << 20;
 
 struct HbSet
 {
+    HbSet() = default;
+    HbSet(const HbSet &) = delete;
+    HbSet &operator=(const HbSet &) = delete;
     hb_set_t *set = hb_set_create();
     ~HbSet() { hb_set_destroy(set); }
 };

@@ -49,6 +49,21 @@ QImage Render(const TShapedText &text)
     return image;
 }
 
+// The text drawn glyph by glyph from the outlines the engine reads.
+QImage RenderOutlines(const TShapedText &text)
+{
+    QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPointF pen(10, 90);
+    for (const TShapedGlyph &g : text.Glyphs()) {
+        p.fillPath(text.GlyphPath(g.glyph).translated(pen + QPointF(g.xOffset, g.yOffset)), Qt::black);
+        pen.rx() += g.xAdvance;
+    }
+    return image;
+}
+
 int InkColumns(const QImage &image)
 {
     int columns = 0;
@@ -225,18 +240,7 @@ TEST(TextEngine, OutlinesAndGlyphRunsDrawTheSameGlyphs)
     run.SetText(QStringLiteral("fi ab"));
     const QImage byRun = Render(run);
     ASSERT_TRUE(run.DrewGlyphRun());
-    // A face in a collection comes out the same: made from its tables.
-    QImage byOutline(byRun.size(), byRun.format());
-    byOutline.fill(Qt::white);
-    {
-        QPainter p(&byOutline);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPointF pen(10, 90);
-        for (const TShapedGlyph &g : run.Glyphs()) {
-            p.fillPath(run.GlyphPath(g.glyph).translated(pen), Qt::black);
-            pen.rx() += g.xAdvance;
-        }
-    }
+    const QImage byOutline = RenderOutlines(run);
     // Anti-aliasing may tip one edge column either way.
     EXPECT_NEAR(InkColumns(byRun), InkColumns(byOutline), 2);
     EXPECT_GT(InkColumns(byRun), 70);
@@ -284,6 +288,23 @@ TEST(TextEngine, InstalledFontsKnownAnswers)
         EXPECT_NE(withCalt, without);
     } else {
         ADD_FAILURE() << "fonts-firacode is not installed";
+    }
+    // CFF outlines (Debian's Cantarell has no variable font): the outline of a
+    // glyph is read and drawn as Qt draws it.
+    const auto cantarell = TTextFace::FromFile(QStringLiteral("/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf"));
+    if (cantarell->Valid()) {
+        TShapedText text(cantarell);
+        text.SetPixelSize(60);
+        text.SetText(QStringLiteral("Hamburg"));
+        const QRectF bounds = text.GlyphPath(cantarell->GlyphOf(U'H')).boundingRect();
+        EXPECT_GT(bounds.height(), 30);
+        EXPECT_LT(bounds.bottom(), 1);
+        const QImage run = Render(text);
+        EXPECT_TRUE(text.DrewGlyphRun());
+        EXPECT_NEAR(InkColumns(run), InkColumns(RenderOutlines(text)), 3);
+        EXPECT_GT(InkColumns(run), 150);
+    } else {
+        ADD_FAILURE() << "fonts-cantarell is not installed";
     }
 }
 
