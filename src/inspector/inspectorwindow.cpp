@@ -328,12 +328,13 @@ void TFormInspector::ShowFeatures()
 {
     QSignalBlocker block(ComboLanguage);
     ComboLanguage->clear();
-    ComboLanguage->addItem(QStringLiteral("Automatic (from the text)"));
-    const QList<TLanguageSystem> systems = face_ ? face_->LanguageSystems() : QList<TLanguageSystem>();
-    for (const TLanguageSystem &s : systems) {
-        ComboLanguage->addItem(QStringLiteral("%1 / %2").arg(s.script.trimmed(), s.language.trimmed()),
-                               QStringList{s.script, s.language});
-    }
+    systems_ = face_ ? face_->LanguageSystems() : QList<TLanguageSystem>();
+    const QList<TLanguageSystem> &systems = systems_;
+    // All at once: a font may declare many.
+    QStringList choices{QStringLiteral("Automatic (from the text)")};
+    for (const TLanguageSystem &s : systems)
+        choices << QStringLiteral("%1 / %2").arg(s.script, s.language);
+    ComboLanguage->addItems(choices);
     if (face_ && systems.isEmpty())
         ComboLanguage->setItemText(0, QStringLiteral("Automatic (the font declares no language systems)"));
     ComboLanguage->setCurrentIndex(0);
@@ -478,8 +479,7 @@ void TFormInspector::FeatureToggled(QListWidgetItem *item)
 
 void TFormInspector::LanguageChosen(int index)
 {
-    const QStringList tags = ComboLanguage->itemData(index).toStringList();
-    settings_.system = tags.size() == 2 ? TLanguageSystem{tags[0], tags[1]} : TLanguageSystem{};
+    settings_.system = index >= 1 && index <= systems_.size() ? systems_[index - 1] : TLanguageSystem{};
     // The features of the system chosen; the user's choices stay.
     FillFeatureList();
     Reshape();

@@ -123,6 +123,8 @@ private:
 
     std::shared_ptr<const TTextFace> face_;
     QList<TFontAxis> axes_;
+    QList<TLanguageSystem> systems_; // the language choices after the first
+
     TTextSettings settings_;
     QString file_;
     int faceIndex_ = 0;

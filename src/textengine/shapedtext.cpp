@@ -263,8 +263,14 @@ void TShapedText::Draw(QPainter &painter, QPointF origin) const
     if (glyphs_.isEmpty())
         return;
     QRawFont raw;
-    if (AtDefaultInstance())
-        raw = face_->RawFont(size_);
+    if (AtDefaultInstance()) {
+        // Qt makes a font engine for each size: kept while the size stays.
+        if (rawSize_ != size_) {
+            raw_ = face_->RawFont(size_);
+            rawSize_ = size_;
+        }
+        raw = raw_;
+    }
     drewRun_ = raw.isValid();
     if (drewRun_) {
         QList<quint32> ids;

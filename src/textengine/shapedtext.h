@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRawFont>
 #include <QString>
 
 #include <memory>
@@ -104,4 +105,6 @@ private:
     mutable qreal width_ = 0;
     mutable QHash<quint32, QPainterPath> paths_; // in font units at the coordinates set
     mutable bool drewRun_ = false;
+    mutable QRawFont raw_;        // the face at rawSize_ for glyph runs
+    mutable qreal rawSize_ = 0;
 };

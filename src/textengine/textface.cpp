@@ -1,7 +1,5 @@
 #include "textengine/textface.h"
 
-#include "platform/fonts/fontfacade.h"
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -79,6 +77,37 @@ constexpr RegisteredName RegisteredNames[] = {
 
 hb_tag_t LayoutTables[] = {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS};
 
+quint32 ReadU32(const QByteArray &b, qint64 at)
+{
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8)
+           | quint32(quint8(b[at + 3]));
+}
+
+// Whether every table the face's directory lists lies inside the bytes (a
+// file cut short reads as a font with tables missing otherwise).
+bool TablesInside(const QByteArray &b, int faceIndex)
+{
+    const qint64 size = b.size();
+    qint64 base = 0;
+    if (size >= 12 && b.startsWith("ttcf")) {
+        const quint32 fonts = ReadU32(b, 8);
+        if (faceIndex < 0 || quint32(faceIndex) >= fonts || 12 + 4 * qint64(faceIndex) + 4 > size)
+            return true; // no such face: told apart elsewhere
+        base = ReadU32(b, 12 + 4 * faceIndex);
+    }
+    if (base + 12 > size)
+        return false;
+    const int tables = ReadU16(b, int(base + 4));
+    if (base + 12 + 16 * qint64(tables) > size)
+        return false;
+    for (int i = 0; i < tables; ++i) {
+        const qint64 record = base + 12 + 16 * qint64(i);
+        if (qint64(ReadU32(b, record + 8)) + qint64(ReadU32(b, record + 12)) > size)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString TagText(quint32 tag)
@@ -121,14 +150,10 @@ std::shared_ptr<const TTextFace> TTextFace::FromFile(const QString &path, int fa
     std::shared_ptr<TTextFace> face(new TTextFace);
     face->path_ = path;
     QFile file(path);
-    // The program's own rule of what a font file is; the engine takes no
-    // file the loader would refuse.
-    const QString problem = FontFileProblem(path, faceIndex);
-    if (!problem.isEmpty()) {
-        face->problem_ = problem;
-        face->Open(QByteArray(), faceIndex);
-        face->problem_ = problem;
-    } else if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.isFile())
+        face->problem_ = QStringLiteral("it is no regular file");
+    else if (!file.open(QIODevice::ReadOnly))
         face->problem_ = QStringLiteral("it cannot be read");
     else if (file.size() > MaxFontBytes)
         face->problem_ = QStringLiteral("the file is too large");
@@ -168,6 +193,8 @@ void TTextFace::Open(QByteArray bytes, int faceIndex)
     hb_font_make_immutable(font_);
     if (faceIndex < 0 || (faces > 0 && unsigned(faceIndex) >= faces))
         problem_ = QStringLiteral("the file has no such face"), glyphCount_ = 0;
+    else if (glyphCount_ > 0 && !TablesInside(bytes_, faceIndex))
+        problem_ = QStringLiteral("it is cut short: a part of it lies beyond the end of the file"), glyphCount_ = 0;
     else if (glyphCount_ == 0)
         problem_ = QStringLiteral("it is no font the engine can read");
     metrics_ = ReadMetrics();
@@ -476,10 +503,14 @@ QRawFont TTextFace::RawFont(qreal pixelSize) const
             hb_blob_destroy(blob);
             hb_face_destroy(builder);
         }
-        raw_ = QRawFont(single, 12, QFont::PreferNoHinting);
+        // Made at the first size asked for: Qt sets up a font engine for
+        // each size, and that costs about what reading the font costs.
+        raw_ = QRawFont(single, pixelSize, QFont::PreferNoHinting);
     }
     if (!raw_.isValid())
         return {};
+    if (raw_.pixelSize() == pixelSize)
+        return raw_;
     QRawFont sized = raw_;
     sized.setPixelSize(pixelSize);
     return sized;

@@ -343,13 +343,13 @@ TEST(TextEngine, DamagedTablesNeverStopIt)
         const char *what;
         QByteArray bytes;
         int face;
-        bool problem; // a problem is told (a font cut short may still open)
+        bool problem; // a problem is told
     };
     QByteArray cut = ReadTestFile(EngineFont(QStringLiteral("features.ttf")));
     cut.truncate(cut.size() / 2);
     TestSandbox sandbox;
     for (const Bad &b : {Bad{"empty", QByteArray(), 0, true}, Bad{"not a font", QByteArray(5000, 'x'), 0, true},
-                         Bad{"cut short", cut, 0, false},
+                         Bad{"cut short", cut, 0, true},
                          Bad{"no such face", ReadTestFile(EngineFont(QStringLiteral("features.ttf"))), 3, true}}) {
         for (const auto &face : {TTextFace::FromData(b.bytes, b.face),
                                  TTextFace::FromFile(sandbox.write(QStringLiteral("bad.ttf"), b.bytes), b.face)}) {
