@@ -280,6 +280,13 @@ QWidget *TFormInspector::CreateFactsTab()
 
 void TFormInspector::ShowFontFile(const QString &path, int face)
 {
+    // The same face again (the main window showing it anew): the user's
+    // choices stay, unless the file has changed meanwhile.
+    const QFileInfo info(path);
+    if (face_ && path == file_ && face == faceIndex_ && info.lastModified() == fileTime_ && info.size() == fileSize_)
+        return;
+    fileTime_ = info.lastModified();
+    fileSize_ = info.size();
     file_ = path;
     faceIndex_ = face;
     face_ = path.isEmpty() ? nullptr : TTextFace::FromFile(path, face);

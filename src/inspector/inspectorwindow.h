@@ -10,6 +10,7 @@
 #include "inspector/shapedtextview.h"
 #include "textengine/textface.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -128,6 +129,8 @@ private:
     TTextSettings settings_;
     QString file_;
     int faceIndex_ = 0;
+    QDateTime fileTime_;
+    qint64 fileSize_ = -1;
     bool filling_ = false;
     QList<bool> tabFilled_;
 };

@@ -166,6 +166,11 @@ TEST_F(Inspector, AxesSlidersFieldsAndNamedInstances)
         EXPECT_EQ(RowAdvances(*w.ViewWaterfall, 0), QList<int>{s.advance}) << s.what;
     }
 
+    // The same font shown again keeps the user's choices.
+    Show(QStringLiteral("variable.ttf"));
+    EXPECT_DOUBLE_EQ(spin->value(), 100);
+    EXPECT_EQ(RowAdvances(*w.ViewSample), QList<int>{400});
+
     // A font without axes says so, and a new font starts at its defaults.
     Show(QStringLiteral("features.ttf"));
     EXPECT_TRUE(w.SliderAxes.isEmpty());
