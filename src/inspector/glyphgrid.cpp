@@ -178,5 +178,14 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
         run.setGlyphIndexes(ids);
         run.setPositions(points);
         p.drawGlyphRun(QPointF(0, 0), run);
+    } else if (!ids.isEmpty()) {
+        // A face Qt cannot take: its outlines as the engine reads them.
+        if (!outlines_ || outlines_->Face() != face_) {
+            outlines_ = std::make_unique<TShapedText>(face_);
+            outlines_->SetPixelSize(glyphSize);
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            p.fillPath(outlines_->GlyphPath(ids[i]).translated(points[i]), text);
     }
 }

@@ -4,6 +4,7 @@
 // with its glyph and code point. Only the rows on screen are drawn, so a font
 // of tens of thousands of glyphs scrolls as fast as a small one.
 
+#include "textengine/shapedtext.h"
 #include "textengine/textface.h"
 
 #include <QAbstractScrollArea>
@@ -58,4 +59,5 @@ private:
     int height_ = 0;
     char32_t selected_ = 0;
     bool hasSelection_ = false;
+    mutable std::unique_ptr<TShapedText> outlines_; // glyph outlines when Qt cannot draw the face
 };
