@@ -98,38 +98,6 @@ void FontSwitch(benchmark::State &state, const QString &font, const QString &lab
     QDir(dir).removeRecursively();
 }
 
-// FreeType alone: open the file and render the glyphs of the sample text at
-// the sample's size (12 points on a 96 dpi screen).
-void FontSwitchBound(benchmark::State &state, const QString &font, const QString &label, int firstTag)
-{
-    if (font.isEmpty()) {
-        state.SkipWithError("font file not installed");
-        return;
-    }
-    const QString dir = SwitchDir(label + QStringLiteral("-ft"), font, firstTag);
-    const QByteArray files[2] = {QFile::encodeName(dir + QStringLiteral("font0.ttf")),
-                                 QFile::encodeName(dir + QStringLiteral("font1.ttf"))};
-    const QString text = SampleText();
-    FT_Library lib = nullptr;
-    FT_Init_FreeType(&lib);
-    int index = 0;
-    for (auto _ : state) {
-        index ^= 1;
-        FT_Face face = nullptr;
-        if (FT_New_Face(lib, files[index].constData(), 0, &face) != 0) {
-            state.SkipWithError("FreeType cannot open the font");
-            break;
-        }
-        FT_Set_Char_Size(face, 0, 12 * 64, 96, 96);
-        for (const QChar c : text)
-            if (c != QLatin1Char('\n'))
-                FT_Load_Char(face, c.unicode(), FT_LOAD_RENDER);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(lib);
-    QDir(dir).removeRecursively();
-}
-
 void BM_FontSwitchDejaVu(benchmark::State &state)
 {
     FontSwitch(state, SetupFontFile(QStringLiteral("DejaVuSans.ttf")), QStringLiteral("dejavu"), 0);
@@ -416,6 +384,38 @@ void BM_MemoryGraphite(benchmark::State &state)
 }
 
 } // namespace
+
+// FreeType alone: open the file and render the glyphs of the sample text at
+// the sample's size (12 points on a 96 dpi screen).
+void FontSwitchBound(benchmark::State &state, const QString &font, const QString &label, int firstTag)
+{
+    if (font.isEmpty()) {
+        state.SkipWithError("font file not installed");
+        return;
+    }
+    const QString dir = SwitchDir(label + QStringLiteral("-ft"), font, firstTag);
+    const QByteArray files[2] = {QFile::encodeName(dir + QStringLiteral("font0.ttf")),
+                                 QFile::encodeName(dir + QStringLiteral("font1.ttf"))};
+    const QString text = SampleText();
+    FT_Library lib = nullptr;
+    FT_Init_FreeType(&lib);
+    int index = 0;
+    for (auto _ : state) {
+        index ^= 1;
+        FT_Face face = nullptr;
+        if (FT_New_Face(lib, files[index].constData(), 0, &face) != 0) {
+            state.SkipWithError("FreeType cannot open the font");
+            break;
+        }
+        FT_Set_Char_Size(face, 0, 12 * 64, 96, 96);
+        for (const QChar c : text)
+            if (c != QLatin1Char('\n'))
+                FT_Load_Char(face, c.unicode(), FT_LOAD_RENDER);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    QDir(dir).removeRecursively();
+}
 
 BENCHMARK(BM_FontSwitchDejaVu)->Name("font_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_FontSwitchDejaVuBound)->Name("font_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);

@@ -39,6 +39,8 @@ struct Row
 const Row kRows[] = {
     {"font_switch/dejavu_sans", "font switch, DejaVu Sans", "ms", 2.0},
     {"font_switch/largest_ttf", "font switch, largest .ttf", "ms", 2.0},
+    {"inspector_switch/dejavu_sans", "inspector switch, DejaVu Sans", "ms", 2.0},
+    {"inspector_reshape/200_characters", "inspector reshape after a feature toggle, 200 characters", "ms", 1.5},
     {"installed_families", "installed families, this machine's", "ms", 1.2},
     {"installed_families_2000", "installed families, 2,000 generated", "ms", 1.2},
     {"startup", "start-up under Xvfb", "ms", 1.5},

@@ -40,6 +40,14 @@ bool WriteFile(const QString &path, const QByteArray &bytes);
 // The sample text the main window starts with, as lines.
 QString SampleText();
 
+namespace benchmark {
+class State;
+}
+// The lower bound of a switch to another font file (bench_fonts.cpp): FreeType
+// alone opens one of two renamed copies of the font in turn and renders the
+// glyphs of the sample text at 12 points on a 96 dpi screen.
+void FontSwitchBound(benchmark::State &state, const QString &font, const QString &label, int firstTag);
+
 // Resident memory of this process, KiB.
 long ResidentKiB();
 // Memory the allocator has handed out and not got back, KiB.

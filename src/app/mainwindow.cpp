@@ -100,6 +100,7 @@ TFormZelvar::TFormZelvar(QWidget *parent)
     FormCreate();
     SetUpKeyboard();
     SetUpMoreMenu();
+    CreateInspectorControls();
 }
 
 TFormZelvar::~TFormZelvar()

@@ -30,6 +30,7 @@ struct TFontFacts;
 class TDriveComboBox;
 class TFormAbout2;
 class TFormCompare;
+class TFormInspector;
 class TDirectoryListBox;
 class TFileListBox;
 class TFontLoader;
@@ -105,6 +106,8 @@ public:
     QMenu *MenuSheets = nullptr;
     QLabel *LabelCoverage = nullptr;
     QLabel *LabelCharNote = nullptr;
+    // The inspector's button (Ctrl+I opens the inspector too).
+    QToolButton *SpeedButtonInspector = nullptr;
 
     // State read by tests and by the other parts of the window.
     bool TextChanged() const { return textChanged_; }
@@ -181,6 +184,11 @@ public:
     // Zelvar, compare).
     QToolButton *SpeedButtonMore = nullptr;
     QMenu *MenuMore = nullptr;
+    // Opens the inspector on the font shown (made on first use); it then
+    // follows the font shown until it is closed.
+    void SpeedButtonInspectorClick();
+    // The inspector window; null until first opened.
+    TFormInspector *Inspector() const { return inspector_; }
 
     // Where the About button gets its window (owned by the application): asked
     // on each click, so that the window need be made only once it is wanted.
@@ -253,6 +261,9 @@ private:
     // The compare entries of the drop-down (mainwindow_compare.cpp).
     void SetUpCompareEntries();
     TFormCompare *CompareWindow();
+    // The inspector: its button and key, and the font it is told to show.
+    void CreateInspectorControls();
+    void FollowInInspector();
 
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
@@ -282,4 +293,5 @@ private:
     QTimer *factsTimer_ = nullptr;
     QString lastInstalledSource_; // the file the last install copied
     QPointer<TFormCompare> compare_;
+    TFormInspector *inspector_ = nullptr;
 };

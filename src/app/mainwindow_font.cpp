@@ -58,6 +58,7 @@ void TFormZelvar::ShowFont(const TShownFont &font)
     SetCharFamily(font.DrawFamily());
     ReadFontFactsWhenIdle();
     SpeedButtonDrucken->setEnabled(PrintingPossible());
+    FollowInInspector();
 }
 
 void TFormZelvar::ShowFaces()
@@ -93,6 +94,7 @@ void TFormZelvar::ResetFontDisplay()
     SpeedButtonDrucken->setEnabled(false);
     SpeedButtonInstall->setEnabled(false);
     SpeedButtonUninstall->setEnabled(false);
+    FollowInInspector();
 }
 
 void TFormZelvar::SetSampleFamily(const QString &family, bool alone)

@@ -17,7 +17,7 @@ void TFormZelvar::SetUpMoreMenu()
 {
     SpeedButtonMore = new QToolButton(Panel4);
     SpeedButtonMore->setObjectName(QStringLiteral("SpeedButtonMore"));
-    SpeedButtonMore->setGeometry(215, 5, 52, 25);
+    SpeedButtonMore->setGeometry(209, 5, 44, 25);
     SpeedButtonMore->setAutoRaise(true);
     SpeedButtonMore->setText(QStringLiteral("More"));
     SpeedButtonMore->setToolTip(QStringLiteral("Compare, install another version, take back installs"));

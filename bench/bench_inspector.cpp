@@ -1,0 +1,170 @@
+// Inspector figures: switching the inspector to another font file, and
+// reshaping and drawing a 200-character text after a feature toggle.
+#include "benchsupport.h"
+
+#include "inspector/inspectorwindow.h"
+#include "inspector/shapedtextview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRawFont>
+#include <QSpinBox>
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A switch of the inspector (its tester tab) between two renamed copies of
+// DejaVu Sans with the sample text at 12 points: from the call to the
+// painted sample. The bound is the font switch row's: FreeType's own open of
+// the file and render of the same text.
+void BM_InspectorSwitch(benchmark::State &state)
+{
+    const QString font = SetupFontFile(QStringLiteral("DejaVuSans.ttf"));
+    if (font.isEmpty()) {
+        state.SkipWithError("font file not installed");
+        return;
+    }
+    const QString dir = ScratchPath(QStringLiteral("inspector-switch/"));
+    const QString files[2] = {dir + QStringLiteral("font0.ttf"), dir + QStringLiteral("font1.ttf")};
+    for (int i = 0; i < 2; ++i)
+        WriteFile(files[i], RenamedFont(font, 40 + i));
+    auto window = std::make_unique<TFormInspector>();
+    window->SpinSize->setValue(12);
+    window->SetSampleText(SampleText());
+    window->show();
+    QWidget *sample = window->ViewSample;
+    QImage image(sample->size(), QImage::Format_ARGB32_Premultiplied);
+    int index = 0;
+    for (auto _ : state) {
+        index ^= 1;
+        const auto start = Clock::now();
+        window->ShowFontFile(files[index]);
+        sample->render(&image);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    if (!window->Face())
+        state.SkipWithError("the inspector did not read the font");
+    window.reset();
+    QDir(dir).removeRecursively();
+}
+void BM_InspectorSwitchBound(benchmark::State &state)
+{
+    FontSwitchBound(state, SetupFontFile(QStringLiteral("DejaVuSans.ttf")), QStringLiteral("inspector"), 42);
+}
+
+QString TwoHundredCharacters()
+{
+    QString text;
+    while (text.size() < 200)
+        text += QStringLiteral("Office flights fit affluent waffles; ");
+    return text.left(200);
+}
+
+constexpr qreal ReshapePixels = 24;
+
+// A feature toggled (standard ligatures off, then on again) in the tester's
+// view of a 200-character text, reshaped and drawn.
+void BM_InspectorReshape(benchmark::State &state)
+{
+    const QString font = SetupFontFile(QStringLiteral("DejaVuSans.ttf"));
+    if (font.isEmpty()) {
+        state.SkipWithError("font file not installed");
+        return;
+    }
+    TShapedTextView view;
+    view.resize(2400, 60);
+    view.SetFace(TTextFace::FromFile(font));
+    TTextSettings settings;
+    settings.text = TwoHundredCharacters();
+    settings.pixelSize = ReshapePixels;
+    view.SetSettings(settings);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&image);
+    bool off = false;
+    for (auto _ : state) {
+        off = !off;
+        const auto start = Clock::now();
+        if (off)
+            settings.features[QStringLiteral("liga")] = false;
+        else
+            settings.features.remove(QStringLiteral("liga"));
+        view.SetSettings(settings);
+        view.render(&image);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+// HarfBuzz's own shaping of the same text with the same feature, and Qt's
+// drawing of the glyph run it gives, with nothing in between.
+void BM_InspectorReshapeBound(benchmark::State &state)
+{
+    const QString font = SetupFontFile(QStringLiteral("DejaVuSans.ttf"));
+    QFile file(font);
+    if (font.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("font file not installed");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    hb_blob_t *blob = hb_blob_create(bytes.constData(), unsigned(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t *face = hb_face_create(blob, 0);
+    hb_font_t *hbFont = hb_font_create(face);
+    const int upem = int(hb_face_get_upem(face));
+    hb_font_set_scale(hbFont, upem, upem);
+    const QRawFont raw(bytes, ReshapePixels, QFont::PreferNoHinting);
+    const QString text = TwoHundredCharacters();
+    QImage image(2400, 60, QImage::Format_ARGB32_Premultiplied);
+    bool off = false;
+    for (auto _ : state) {
+        off = !off;
+        const auto start = Clock::now();
+        hb_buffer_t *buffer = hb_buffer_create();
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()), 0, int(text.size()));
+        hb_buffer_guess_segment_properties(buffer);
+        const hb_feature_t liga{HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+        hb_shape(hbFont, buffer, off ? &liga : nullptr, off ? 1 : 0);
+        unsigned count = 0;
+        const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        QList<quint32> ids(count);
+        QList<QPointF> points(count);
+        qreal x = 0;
+        const qreal scale = ReshapePixels / upem;
+        for (unsigned i = 0; i < count; ++i) {
+            ids[i] = infos[i].codepoint;
+            points[i] = QPointF(x + pos[i].x_offset * scale, -pos[i].y_offset * scale);
+            x += pos[i].x_advance * scale;
+        }
+        hb_buffer_destroy(buffer);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(ids);
+        run.setPositions(points);
+        p.drawGlyphRun(QPointF(8, 30), run);
+        p.end();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    hb_font_destroy(hbFont);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+}
+
+} // namespace
+
+BENCHMARK(BM_InspectorSwitch)->Name("inspector_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_InspectorSwitchBound)->Name("inspector_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_InspectorReshape)->Name("inspector_reshape/200_characters")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_InspectorReshapeBound)->Name("inspector_reshape/200_characters/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);

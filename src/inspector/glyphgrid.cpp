@@ -1,0 +1,191 @@
+#include "inspector/glyphgrid.h"
+
+#include "report/unicodeblocks.h"
+
+#include <QGlyphRun>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TGlyphGrid::TGlyphGrid(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TGlyphGrid::SetFace(std::shared_ptr<const TTextFace> face)
+{
+    face_ = std::move(face);
+    characters_ = face_ ? face_->Characters() : QList<char32_t>();
+    hasSelection_ = false;
+    selected_ = 0;
+    verticalScrollBar()->setValue(0);
+    LayOut();
+}
+
+int TGlyphGrid::Columns() const
+{
+    return std::max(1, viewport()->width() / CellWidth);
+}
+
+void TGlyphGrid::LayOut()
+{
+    rows_.clear();
+    const int columns = Columns();
+    int y = 0;
+    qsizetype i = 0;
+    while (i < characters_.size()) {
+        const TUnicodeBlock *block = UnicodeBlockOf(characters_[i]);
+        qsizetype end = i + 1;
+        if (block)
+            while (end < characters_.size() && characters_[end] <= block->Last)
+                ++end;
+        else
+            while (end < characters_.size() && !UnicodeBlockOf(characters_[end]))
+                ++end;
+        Row heading;
+        heading.heading = block ? QString::fromLatin1(block->Name) : QStringLiteral("No block");
+        heading.y = y;
+        rows_.push_back(heading);
+        y += HeadingHeight;
+        for (qsizetype at = i; at < end; at += columns) {
+            Row row;
+            row.first = int(at);
+            row.count = int(std::min<qsizetype>(columns, end - at));
+            row.y = y;
+            rows_.push_back(row);
+            y += CellHeight;
+        }
+        i = end;
+    }
+    height_ = y;
+    verticalScrollBar()->setRange(0, std::max(0, height_ - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(CellHeight / 2);
+    viewport()->update();
+}
+
+void TGlyphGrid::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    LayOut();
+}
+
+QStringList TGlyphGrid::Headings() const
+{
+    QStringList list;
+    for (const Row &r : rows_)
+        if (!r.heading.isEmpty())
+            list << r.heading;
+    return list;
+}
+
+QRect TGlyphGrid::CellRect(char32_t code) const
+{
+    const auto it = std::lower_bound(characters_.begin(), characters_.end(), code);
+    if (it == characters_.end() || *it != code)
+        return {};
+    const int index = int(it - characters_.begin());
+    for (const Row &r : rows_)
+        if (r.heading.isEmpty() && index >= r.first && index < r.first + r.count)
+            return QRect((index - r.first) * CellWidth, r.y - verticalScrollBar()->value(), CellWidth, CellHeight);
+    return {};
+}
+
+bool TGlyphGrid::Select(char32_t code)
+{
+    const QRect cell = CellRect(code);
+    if (cell.isEmpty())
+        return false;
+    selected_ = code;
+    hasSelection_ = true;
+    const int top = cell.top() + verticalScrollBar()->value();
+    if (cell.top() < 0 || cell.bottom() > viewport()->height())
+        verticalScrollBar()->setValue(top - HeadingHeight);
+    viewport()->update();
+    emit SelectionChanged(code);
+    return true;
+}
+
+void TGlyphGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const int y = at.y() + verticalScrollBar()->value();
+    for (const Row &r : rows_) {
+        if (!r.heading.isEmpty() || y < r.y || y >= r.y + CellHeight)
+            continue;
+        const int column = at.x() / CellWidth;
+        if (column < r.count)
+            Select(characters_[r.first + column]);
+        return;
+    }
+}
+
+void TGlyphGrid::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const QColor text = palette().color(QPalette::Text);
+    const QColor faint = palette().color(QPalette::Mid);
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
+    const qreal glyphSize = 30;
+    const QRawFont raw = face_ ? face_->RawFont(glyphSize) : QRawFont();
+    const qreal scale = face_ ? glyphSize / face_->UnitsPerEm() : 1;
+    // The first row on screen, found by its position.
+    auto it = std::upper_bound(rows_.begin(), rows_.end(), top, [](int y, const Row &r) { return y < r.y; });
+    if (it != rows_.begin())
+        --it;
+    QList<quint32> ids;
+    QList<QPointF> points;
+    for (; it != rows_.end() && it->y < bottom; ++it) {
+        const int y = it->y - top;
+        if (!it->heading.isEmpty()) {
+            p.setPen(text);
+            QFont bold = font();
+            bold.setBold(true);
+            p.setFont(bold);
+            p.drawText(QRect(4, y, viewport()->width() - 8, HeadingHeight), Qt::AlignLeft | Qt::AlignVCenter, it->heading);
+            continue;
+        }
+        p.setFont(small);
+        for (int c = 0; c < it->count; ++c) {
+            const char32_t code = characters_[it->first + c];
+            const QRect cell(c * CellWidth, y, CellWidth, CellHeight);
+            if (hasSelection_ && code == selected_)
+                p.fillRect(cell, palette().color(QPalette::Highlight).lighter(160));
+            p.setPen(faint);
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            p.setPen(text);
+            p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom,
+                       QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper());
+            const quint32 glyph = face_->GlyphOf(code);
+            const TGlyphBox box = face_->GlyphBox(glyph);
+            ids.append(glyph);
+            points.append(QPointF(cell.left() + (CellWidth - box.advance * scale) / 2, cell.top() + 36));
+        }
+    }
+    p.setPen(text);
+    if (raw.isValid() && !ids.isEmpty()) {
+        // One glyph run for the whole screen: drawn as the engine draws text.
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(ids);
+        run.setPositions(points);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    } else if (!ids.isEmpty()) {
+        // A face Qt cannot take: its outlines as the engine reads them.
+        if (!outlines_ || outlines_->Face() != face_) {
+            outlines_ = std::make_unique<TShapedText>(face_);
+            outlines_->SetPixelSize(glyphSize);
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            p.fillPath(outlines_->GlyphPath(ids[i]).translated(points[i]), text);
+    }
+}
