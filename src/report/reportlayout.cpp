@@ -343,8 +343,8 @@ namespace {
 
 QString NumberedHead(const QString &head, int page, int pages)
 {
-    return pages > 0 ? Tr(QStringLiteral("%1 \u2014 page %2 of %3")).arg(head).arg(page).arg(pages)
-                     : Tr(QStringLiteral("%1 \u2014 page %2")).arg(head).arg(page);
+    return pages > 0 ? Tr(QStringLiteral("%1 — page %2 of %3")).arg(head).arg(page).arg(pages)
+                     : Tr(QStringLiteral("%1 — page %2")).arg(head).arg(page);
 }
 
 } // namespace
