@@ -102,13 +102,18 @@ rm -rf "$work/tmp/zelvar-Held01" "$work/tmp/zelvar-NoLock"
 # The display goes away.
 if command -v Xvfb >/dev/null; then
   unset QT_QPA_PLATFORM
-  display=":$(( (RANDOM % 400) + 300 ))"
+  # A display number nobody uses (other tests start their own Xvfb too).
+  n=$(( (RANDOM % 400) + 300 ))
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  display=":$n"
   Xvfb "$display" -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   pids+=("$xvfb")
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   export DISPLAY=$display
-  if start; then
+  if [ ! -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "note: Xvfb did not start on $display; the display case was not run"
+  elif start; then
     kill -TERM "$xvfb"; wait "$xvfb" 2>/dev/null
     ended
     [ "$status" != running ] || bad "display gone: the program is still running"
