@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "compare/comparewindow.h"
+#include "platform/system/translation.h"
 #include "report/report.h"
 
 #include <QAction>
@@ -27,7 +28,7 @@ TFormCompare *TFormZelvar::CompareWindow()
 void TFormZelvar::AddShownToCompare()
 {
     if (!shown_) {
-        StatusBar1->showMessage(QStringLiteral("No font is shown to add to compare."), 5000);
+        StatusBar1->showMessage(Tr(QStringLiteral("No font is shown to add to compare.")), 5000);
         return;
     }
     TFormCompare *window = CompareWindow();
@@ -54,12 +55,12 @@ void TFormZelvar::ShowCompareWindow()
 void TFormZelvar::SetUpCompareEntries()
 {
     MenuMore->addSeparator();
-    QAction *add = MenuMore->addAction(QStringLiteral("Add to compare"));
+    QAction *add = MenuMore->addAction(Tr(QStringLiteral("Add to compare")));
     add->setObjectName(QStringLiteral("ActionAddToCompare"));
     add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     add->setShortcutContext(Qt::WindowShortcut);
     connect(add, &QAction::triggered, this, &TFormZelvar::AddShownToCompare);
-    QAction *show = MenuMore->addAction(QStringLiteral("Compare window..."));
+    QAction *show = MenuMore->addAction(Tr(QStringLiteral("Compare window...")));
     show->setObjectName(QStringLiteral("ActionCompareWindow"));
     show->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     show->setShortcutContext(Qt::WindowShortcut);

@@ -6,6 +6,7 @@
 
 #include "inspector/inspectorwindow.h"
 #include "platform/fonts/fontfacade.h"
+#include "platform/system/translation.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -40,10 +41,10 @@ void TFormZelvar::CreateInspectorControls()
     SpeedButtonInspector->setAutoRaise(true);
     SpeedButtonInspector->setIconSize(QSize(18, 18));
     SpeedButtonInspector->setIcon(InspectorIcon(palette().color(QPalette::ButtonText)));
-    SpeedButtonInspector->setToolTip(QStringLiteral("Inspector (Ctrl+I)"));
-    SpeedButtonInspector->setAccessibleName(QStringLiteral("Inspector"));
+    SpeedButtonInspector->setToolTip(Tr(QStringLiteral("Inspector (Ctrl+I)")));
+    SpeedButtonInspector->setAccessibleName(Tr(QStringLiteral("Inspector")));
     SpeedButtonInspector->setAccessibleDescription(
-        QStringLiteral("features, axes, languages and glyphs of the font shown"));
+        Tr(QStringLiteral("features, axes, languages and glyphs of the font shown")));
     // Out of the Tab order of the Parts' controls: keyboard users have Ctrl+I.
     SpeedButtonInspector->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButtonInspector, &QToolButton::clicked, this, &TFormZelvar::SpeedButtonInspectorClick);

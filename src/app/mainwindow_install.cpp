@@ -159,8 +159,7 @@ void TFormZelvar::RecordInstall(const QString &source, const QString &target, co
     if (ok)
         ok = log.Append(entry, &why);
     if (!ok)
-        ShowErrorBox(QStringLiteral("The font is installed, but the install log was not written (%1):\n"
-                                    "Zelvar cannot take this install back.")
+        ShowErrorBox(Tr(QStringLiteral("The font is installed, but the install log was not written (%1):\nZelvar cannot take this install back."))
                          .arg(why));
 }
 

@@ -6,6 +6,7 @@
 #include "fontres/fontloader.h"
 #include "installs/installedwindow.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/system/translation.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -19,22 +20,22 @@ void TFormZelvar::SetUpMoreMenu()
     SpeedButtonMore->setObjectName(QStringLiteral("SpeedButtonMore"));
     SpeedButtonMore->setGeometry(209, 5, 44, 25);
     SpeedButtonMore->setAutoRaise(true);
-    SpeedButtonMore->setText(QStringLiteral("More"));
-    SpeedButtonMore->setToolTip(QStringLiteral("Compare, install another version, take back installs"));
+    SpeedButtonMore->setText(Tr(QStringLiteral("More")));
+    SpeedButtonMore->setToolTip(Tr(QStringLiteral("Compare, install another version, take back installs")));
     SpeedButtonMore->setPopupMode(QToolButton::InstantPopup);
-    SpeedButtonMore->setAccessibleName(QStringLiteral("more"));
+    SpeedButtonMore->setAccessibleName(Tr(QStringLiteral("more")));
     SpeedButtonMore->setAccessibleDescription(SpeedButtonMore->toolTip());
     // Outside the Tab order of the window's own controls: each entry has
     // its key instead.
     SpeedButtonMore->setFocusPolicy(Qt::NoFocus);
     MenuMore = new QMenu(SpeedButtonMore);
     MenuMore->setObjectName(QStringLiteral("MenuMore"));
-    QAction *install = MenuMore->addAction(QStringLiteral("Install this version..."));
+    QAction *install = MenuMore->addAction(Tr(QStringLiteral("Install this version...")));
     install->setObjectName(QStringLiteral("ActionInstallThisVersion"));
     install->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     install->setShortcutContext(Qt::WindowShortcut);
     connect(install, &QAction::triggered, this, &TFormZelvar::InstallThisVersion);
-    QAction *installed = MenuMore->addAction(QStringLiteral("Installed by Zelvar..."));
+    QAction *installed = MenuMore->addAction(Tr(QStringLiteral("Installed by Zelvar...")));
     installed->setObjectName(QStringLiteral("ActionInstalledByZelvar"));
     installed->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
     installed->setShortcutContext(Qt::WindowShortcut);

@@ -3,6 +3,7 @@
 
 #include "fontres/shownfont.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/system/translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,9 +43,9 @@ QString TCompareFont::Label() const
 {
     const QString name = Name().isEmpty() ? QFileInfo(file).fileName() : Name();
     if (file.isEmpty())
-        return name + QStringLiteral(", installed");
+        return name + Tr(QStringLiteral(", installed"));
     return name + QStringLiteral(", ") + QDir::toNativeSeparators(file)
-           + (face > 0 ? QStringLiteral(" (face %1)").arg(face + 1) : QString());
+           + (face > 0 ? Tr(QStringLiteral(" (face %1)")).arg(face + 1) : QString());
 }
 
 TCompareList::~TCompareList()
@@ -72,7 +73,7 @@ bool TCompareList::AddFile(const QString &file, int face)
             font.registered = true;
             font.drawFamily = RegisteredFaceFamily(path, face);
         } else {
-            font.error = QStringLiteral("the font system does not take it");
+            font.error = Tr(QStringLiteral("the font system does not take it"));
         }
     }
     fonts_.append(font);
@@ -234,7 +235,7 @@ int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const Q
         const int top = y;
         drawLabel(font.Label(), ink);
         if (font.Broken()) {
-            drawLabel(QStringLiteral("Cannot be shown: ") + font.error, QColor(0xB0, 0, 0));
+            drawLabel(Tr(QStringLiteral("Cannot be shown: ")) + font.error, QColor(0xB0, 0, 0));
         } else {
             const int baseline = y + drawer.Ascent(painter, font, points);
             drawer.DrawText(painter, font, text, points, area.left(), baseline, ink);

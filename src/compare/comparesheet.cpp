@@ -3,6 +3,7 @@
 
 #include "fontres/fontdifferences.h"
 #include "platform/printing/canvas.h"
+#include "platform/system/translation.h"
 #include "report/report.h"
 #include "report/specimen.h"
 
@@ -25,11 +26,11 @@ TReportCell cell(int x, int width, const QString &text, const TFont &font)
 void PrintCompareSheet(TQvReport &r, const QList<TCompareFont> &fonts, const QString &text, int points)
 {
     const int area = r.TextAreaWidth();
-    r.PrintCells({cell(0, area, QStringLiteral("Compare: %1 fonts").arg(fonts.size()), LabelFont(14, fsBold))});
+    r.PrintCells({cell(0, area, Tr(QStringLiteral("Compare: %1 fonts")).arg(fonts.size()), LabelFont(14, fsBold))});
     // Every file, named once on top of the sheet.
     for (int i = 0; i < fonts.size(); ++i) {
         const TCompareFont &f = fonts[i];
-        const QString file = f.file.isEmpty() ? QStringLiteral("(installed family without a file)")
+        const QString file = f.file.isEmpty() ? Tr(QStringLiteral("(installed family without a file)"))
                                               : QDir::toNativeSeparators(f.file);
         r.PrintCells({cell(0, area, QStringLiteral("%1. %2").arg(i + 1).arg(file), LabelFont(8))});
     }
@@ -38,7 +39,7 @@ void PrintCompareSheet(TQvReport &r, const QList<TCompareFont> &fonts, const QSt
         const TCompareFont &f = fonts[i];
         r.PrintCells({cell(0, area, QStringLiteral("%1. %2").arg(i + 1).arg(f.Label()), LabelFont(9, fsBold))});
         if (f.Broken()) {
-            r.PrintCells({cell(0, area, QStringLiteral("Cannot be shown: ") + f.error, LabelFont(9))});
+            r.PrintCells({cell(0, area, Tr(QStringLiteral("Cannot be shown: ")) + f.error, LabelFont(9))});
         } else {
             TFont font;
             font.SetName(f.drawFamily.left(31));
@@ -55,7 +56,7 @@ void PrintDifferenceTable(TQvReport &r, const TCompareFont &first, const TCompar
     const TFontComparison c = CompareFonts(ReadFontFacts(first.file, first.face), ReadFontFacts(second.file, second.face));
     const int area = r.TextAreaWidth();
     const int what = area / 4, column = (area - what) / 2;
-    r.PrintCells({cell(0, area, QStringLiteral("Differences"), LabelFont(12, fsBold))});
+    r.PrintCells({cell(0, area, Tr(QStringLiteral("Differences")), LabelFont(12, fsBold))});
     r.PrintCells({cell(0, what, QString(), LabelFont(8, fsBold)), cell(what, column, first.Label(), LabelFont(8, fsBold)),
                   cell(what + column, column, second.Label(), LabelFont(8, fsBold))});
     for (const TFontDifference &d : c.rows)

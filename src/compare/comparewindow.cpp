@@ -6,6 +6,7 @@
 #include "platform/printing/printer.h"
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
+#include "platform/system/translation.h"
 #include "report/report.h"
 
 #include <QCheckBox>
@@ -82,20 +83,20 @@ void TCompareView::paintEvent(QPaintEvent *)
 TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormCompare"));
-    setWindowTitle(QStringLiteral("Compare fonts"));
+    setWindowTitle(Tr(QStringLiteral("Compare fonts")));
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Text:")));
-    EditText = new QLineEdit(QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789"));
+    top->addWidget(new QLabel(Tr(QStringLiteral("Text:"))));
+    EditText = new QLineEdit(Tr(QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789")));
     EditText->setObjectName(QStringLiteral("EditText"));
     top->addWidget(EditText, 1);
-    top->addWidget(new QLabel(QStringLiteral("Size:")));
+    top->addWidget(new QLabel(Tr(QStringLiteral("Size:"))));
     SpinSize = new QSpinBox;
     SpinSize->setObjectName(QStringLiteral("SpinSize"));
     SpinSize->setRange(7, 96);
     SpinSize->setValue(24);
     top->addWidget(SpinSize);
-    CheckOverlay = new QCheckBox(QStringLiteral("Overlay two"));
+    CheckOverlay = new QCheckBox(Tr(QStringLiteral("Overlay two")));
     CheckOverlay->setObjectName(QStringLiteral("CheckOverlay"));
     top->addWidget(CheckOverlay);
     layout->addLayout(top);
@@ -113,11 +114,11 @@ TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)
         buttons->addWidget(b);
         return b;
     };
-    ButtonUp = button("ButtonUp", QStringLiteral("Up"));
-    ButtonDown = button("ButtonDown", QStringLiteral("Down"));
-    ButtonRemove = button("ButtonRemove", QStringLiteral("Remove"));
-    ButtonDifferences = button("ButtonDifferences", QStringLiteral("Differences..."));
-    ButtonPrint = button("ButtonPrint", QStringLiteral("Print..."));
+    ButtonUp = button("ButtonUp", Tr(QStringLiteral("Up")));
+    ButtonDown = button("ButtonDown", Tr(QStringLiteral("Down")));
+    ButtonRemove = button("ButtonRemove", Tr(QStringLiteral("Remove")));
+    ButtonDifferences = button("ButtonDifferences", Tr(QStringLiteral("Differences...")));
+    ButtonPrint = button("ButtonPrint", Tr(QStringLiteral("Print...")));
     buttons->addStretch();
     middle->addLayout(buttons);
     layout->addLayout(middle);
@@ -152,12 +153,12 @@ QString TFormCompare::AddFile(const QString &file, int face)
 {
     const int before = fonts_.Count();
     if (fonts_.Full())
-        return QStringLiteral("The compare window is full (%1 fonts).").arg(TCompareList::MaxFonts);
+        return Tr(QStringLiteral("The compare window is full (%1 fonts).")).arg(TCompareList::MaxFonts);
     if (!fonts_.AddFile(file, face))
-        return QStringLiteral("%1 is compared already.").arg(file);
+        return Tr(QStringLiteral("%1 is compared already.")).arg(file);
     refresh();
     const TCompareFont &f = fonts_.Fonts().at(before);
-    return QStringLiteral("%1 added to compare (%2 of %3).")
+    return Tr(QStringLiteral("%1 added to compare (%2 of %3)."))
         .arg(f.Name().isEmpty() ? file : f.Name())
         .arg(fonts_.Count())
         .arg(TCompareList::MaxFonts);
@@ -166,11 +167,11 @@ QString TFormCompare::AddFile(const QString &file, int face)
 QString TFormCompare::AddInstalledFamily(const QString &family)
 {
     if (fonts_.Full())
-        return QStringLiteral("The compare window is full (%1 fonts).").arg(TCompareList::MaxFonts);
+        return Tr(QStringLiteral("The compare window is full (%1 fonts).")).arg(TCompareList::MaxFonts);
     if (!fonts_.AddInstalledFamily(family))
-        return QStringLiteral("%1 is compared already.").arg(family);
+        return Tr(QStringLiteral("%1 is compared already.")).arg(family);
     refresh();
-    return QStringLiteral("%1 added to compare (%2 of %3).").arg(family).arg(fonts_.Count()).arg(TCompareList::MaxFonts);
+    return Tr(QStringLiteral("%1 added to compare (%2 of %3).")).arg(family).arg(fonts_.Count()).arg(TCompareList::MaxFonts);
 }
 
 void TFormCompare::refresh()
@@ -178,7 +179,7 @@ void TFormCompare::refresh()
     const int row = ListFonts->currentRow();
     ListFonts->clear();
     for (const TCompareFont &f : fonts_.Fonts()) {
-        auto *item = new QListWidgetItem(f.Broken() ? f.Label() + QStringLiteral(" (cannot be shown)") : f.Label(),
+        auto *item = new QListWidgetItem(f.Broken() ? f.Label() + Tr(QStringLiteral(" (cannot be shown)")) : f.Label(),
                                          ListFonts);
         item->setToolTip(f.Broken() ? f.error : f.Label());
     }
@@ -271,7 +272,7 @@ void TFormCompare::ButtonDifferencesClick()
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FormDifferences"));
-    dialog.setWindowTitle(QStringLiteral("Differences"));
+    dialog.setWindowTitle(Tr(QStringLiteral("Differences")));
     auto *layout = new QVBoxLayout(&dialog);
     auto *table = new QTableWidget;
     table->setObjectName(QStringLiteral("TableDifferences"));
@@ -298,8 +299,8 @@ void TFormCompare::ButtonPrintClick()
         const auto [a, b] = DifferencePair();
         if (a >= 0 && fonts_.Count() == 2)
             PrintDifferenceTable(r, fonts_.Fonts().at(a), fonts_.Fonts().at(b));
-        TPrinter::instance().SetFallbackDocName(QStringLiteral("Compare fonts"));
-        r.Preview(QStringLiteral("Preview Output on ") + r.Printers().value(r.PrinterIndex()), 15);
+        TPrinter::instance().SetFallbackDocName(Tr(QStringLiteral("Compare fonts")));
+        r.Preview(Tr(QStringLiteral("Preview Output on ")) + r.Printers().value(r.PrinterIndex()), 15);
         r.EndDoc();
     } catch (const std::exception &e) {
         if (r.Printing()) {

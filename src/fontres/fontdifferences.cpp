@@ -1,6 +1,8 @@
 // The difference table of two fonts, from the facts each file gives.
 #include "fontres/fontdifferences.h"
 
+#include "platform/system/translation.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -32,12 +34,12 @@ QString codeText(char32_t code)
 
 QString orUnknown(const QString &text)
 {
-    return text.isEmpty() ? QStringLiteral("unknown") : text;
+    return text.isEmpty() ? Tr(QStringLiteral("unknown")) : text;
 }
 
 QString numberOrUnknown(qint64 n)
 {
-    return n < 0 ? QStringLiteral("unknown") : QString::number(n);
+    return n < 0 ? Tr(QStringLiteral("unknown")) : QString::number(n);
 }
 
 QStringList onlyIn(const QStringList &a, const QStringList &b)
@@ -51,7 +53,7 @@ QStringList onlyIn(const QStringList &a, const QStringList &b)
 
 QString listOrNone(const QStringList &list)
 {
-    return list.isEmpty() ? QStringLiteral("none") : list.join(QStringLiteral(", "));
+    return list.isEmpty() ? Tr(QStringLiteral("none")) : list.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -59,7 +61,7 @@ QString listOrNone(const QStringList &list)
 QString CodeRangesText(const QList<TCodeRange> &ranges, int limit)
 {
     if (ranges.isEmpty())
-        return QStringLiteral("none");
+        return Tr(QStringLiteral("none"));
     QStringList parts;
     for (qsizetype i = 0; i < ranges.size() && i < limit; ++i) {
         const TCodeRange &r = ranges[i];
@@ -67,7 +69,7 @@ QString CodeRangesText(const QList<TCodeRange> &ranges, int limit)
                      + QStringLiteral(" (%1)").arg(r.Count());
     }
     if (ranges.size() > limit)
-        parts << QStringLiteral("%1 more ranges").arg(ranges.size() - limit);
+        parts << Tr(QStringLiteral("%1 more ranges")).arg(ranges.size() - limit);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -104,20 +106,20 @@ TNewer NewerFont(const TFontFacts &a, const TFontFacts &b)
 QString EmbeddingText(int fsType)
 {
     if (fsType < 0)
-        return QStringLiteral("unknown");
+        return Tr(QStringLiteral("unknown"));
     QString kind;
     if (fsType & 0x8)
-        kind = QStringLiteral("editable");
+        kind = Tr(QStringLiteral("editable"));
     else if (fsType & 0x4)
-        kind = QStringLiteral("preview and print");
+        kind = Tr(QStringLiteral("preview and print"));
     else if (fsType & 0x2)
-        kind = QStringLiteral("restricted");
+        kind = Tr(QStringLiteral("restricted"));
     else
-        kind = QStringLiteral("installable");
+        kind = Tr(QStringLiteral("installable"));
     if (fsType & 0x100)
-        kind += QStringLiteral(", no subsetting");
+        kind += Tr(QStringLiteral(", no subsetting"));
     if (fsType & 0x200)
-        kind += QStringLiteral(", bitmaps only");
+        kind += Tr(QStringLiteral(", bitmaps only"));
     return kind;
 }
 
@@ -154,12 +156,12 @@ TFontComparison CompareFonts(const TFontFacts &a, const TFontFacts &b)
     const auto row = [&c](const QString &what, const QString &first, const QString &second) {
         c.rows.append({what, first, second, first != second});
     };
-    row(QStringLiteral("Version"), orUnknown(a.version), orUnknown(b.version));
-    row(QStringLiteral("Revision"), a.revision < 0 ? QStringLiteral("unknown") : QString::number(a.revision, 'f', 3),
-        b.revision < 0 ? QStringLiteral("unknown") : QString::number(b.revision, 'f', 3));
-    row(QStringLiteral("Glyphs"), numberOrUnknown(a.glyphCount), numberOrUnknown(b.glyphCount));
-    row(QStringLiteral("Characters"), a.loaded ? QString::number(a.coverage.size()) : QStringLiteral("unknown"),
-        b.loaded ? QString::number(b.coverage.size()) : QStringLiteral("unknown"));
+    row(Tr(QStringLiteral("Version")), orUnknown(a.version), orUnknown(b.version));
+    row(Tr(QStringLiteral("Revision")), a.revision < 0 ? Tr(QStringLiteral("unknown")) : QString::number(a.revision, 'f', 3),
+        b.revision < 0 ? Tr(QStringLiteral("unknown")) : QString::number(b.revision, 'f', 3));
+    row(Tr(QStringLiteral("Glyphs")), numberOrUnknown(a.glyphCount), numberOrUnknown(b.glyphCount));
+    row(Tr(QStringLiteral("Characters")), a.loaded ? QString::number(a.coverage.size()) : Tr(QStringLiteral("unknown")),
+        b.loaded ? QString::number(b.coverage.size()) : Tr(QStringLiteral("unknown")));
     c.onlyFirst = CodesOnlyIn(a.coverage, b.coverage);
     c.onlySecond = CodesOnlyIn(b.coverage, a.coverage);
     qint64 firstCount = 0, secondCount = 0;
@@ -168,35 +170,35 @@ TFontComparison CompareFonts(const TFontFacts &a, const TFontFacts &b)
     for (const TCodeRange &r : c.onlySecond)
         secondCount += r.Count();
     // The characters one maps and the other not: each font's own column.
-    c.rows.append({QStringLiteral("Characters only in one"),
+    c.rows.append({Tr(QStringLiteral("Characters only in one")),
                    QStringLiteral("%1: %2").arg(firstCount).arg(CodeRangesText(c.onlyFirst)),
                    QStringLiteral("%1: %2").arg(secondCount).arg(CodeRangesText(c.onlySecond)),
                    firstCount + secondCount > 0});
     c.featuresOnlyFirst = onlyIn(a.featureTags, b.featureTags);
     c.featuresOnlySecond = onlyIn(b.featureTags, a.featureTags);
-    c.rows.append({QStringLiteral("Features only in one"), listOrNone(c.featuresOnlyFirst),
+    c.rows.append({Tr(QStringLiteral("Features only in one")), listOrNone(c.featuresOnlyFirst),
                    listOrNone(c.featuresOnlySecond),
                    !c.featuresOnlyFirst.isEmpty() || !c.featuresOnlySecond.isEmpty()});
     c.axesOnlyFirst = onlyIn(a.axisTags, b.axisTags);
     c.axesOnlySecond = onlyIn(b.axisTags, a.axisTags);
-    c.rows.append({QStringLiteral("Axes only in one"), listOrNone(c.axesOnlyFirst), listOrNone(c.axesOnlySecond),
+    c.rows.append({Tr(QStringLiteral("Axes only in one")), listOrNone(c.axesOnlyFirst), listOrNone(c.axesOnlySecond),
                    !c.axesOnlyFirst.isEmpty() || !c.axesOnlySecond.isEmpty()});
-    const auto metric = [&](const char *what, int TFontFacts::VerticalMetrics::*field) {
-        row(QString::fromLatin1(what), a.loaded ? QString::number(a.metrics.*field) : QStringLiteral("unknown"),
-            b.loaded ? QString::number(b.metrics.*field) : QStringLiteral("unknown"));
+    const auto metric = [&](const QString &what, int TFontFacts::VerticalMetrics::*field) {
+        row(what, a.loaded ? QString::number(a.metrics.*field) : Tr(QStringLiteral("unknown")),
+            b.loaded ? QString::number(b.metrics.*field) : Tr(QStringLiteral("unknown")));
     };
     using M = TFontFacts::VerticalMetrics;
-    metric("Units per em", &M::unitsPerEm);
-    metric("Ascender (hhea)", &M::ascender);
-    metric("Descender (hhea)", &M::descender);
-    metric("Line gap (hhea)", &M::lineGap);
-    metric("Typographic ascender", &M::typoAscender);
-    metric("Typographic descender", &M::typoDescender);
-    metric("Typographic line gap", &M::typoLineGap);
-    metric("Windows ascent", &M::winAscent);
-    metric("Windows descent", &M::winDescent);
-    row(QStringLiteral("Embedding"), EmbeddingText(a.fsType), EmbeddingText(b.fsType));
-    const QString same = c.identical ? QStringLiteral("identical") : QStringLiteral("different");
-    c.rows.append({QStringLiteral("Bytes"), same, same, !c.identical});
+    metric(Tr(QStringLiteral("Units per em")), &M::unitsPerEm);
+    metric(Tr(QStringLiteral("Ascender (hhea)")), &M::ascender);
+    metric(Tr(QStringLiteral("Descender (hhea)")), &M::descender);
+    metric(Tr(QStringLiteral("Line gap (hhea)")), &M::lineGap);
+    metric(Tr(QStringLiteral("Typographic ascender")), &M::typoAscender);
+    metric(Tr(QStringLiteral("Typographic descender")), &M::typoDescender);
+    metric(Tr(QStringLiteral("Typographic line gap")), &M::typoLineGap);
+    metric(Tr(QStringLiteral("Windows ascent")), &M::winAscent);
+    metric(Tr(QStringLiteral("Windows descent")), &M::winDescent);
+    row(Tr(QStringLiteral("Embedding")), EmbeddingText(a.fsType), EmbeddingText(b.fsType));
+    const QString same = c.identical ? Tr(QStringLiteral("identical")) : Tr(QStringLiteral("different"));
+    c.rows.append({Tr(QStringLiteral("Bytes")), same, same, !c.identical});
     return c;
 }

@@ -1,5 +1,6 @@
 #include "inspector/glyphgrid.h"
 
+#include "platform/system/translation.h"
 #include "report/unicodeblocks.h"
 
 #include <QGlyphRun>
@@ -48,7 +49,7 @@ void TGlyphGrid::LayOut()
             while (end < characters_.size() && !UnicodeBlockOf(characters_[end]))
                 ++end;
         Row heading;
-        heading.heading = block ? QString::fromLatin1(block->Name) : QStringLiteral("No block");
+        heading.heading = block ? QString::fromLatin1(block->Name) : Tr(QStringLiteral("No block"));
         heading.y = y;
         rows_.push_back(heading);
         y += HeadingHeight;

@@ -4,6 +4,7 @@
 #include "inspector/languagecoverage.h"
 #include "platform/fonts/fontfacade.h"
 #include "platform/fonts/orthographies.h"
+#include "platform/system/translation.h"
 #include "report/specimen.h"
 #include "report/unicodeblocks.h"
 
@@ -99,7 +100,7 @@ TFormInspector::TFormInspector(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormInspector"));
-    setWindowTitle(QStringLiteral("Inspector"));
+    setWindowTitle(Tr(QStringLiteral("Inspector")));
     resize(900, 640);
     CreateControls();
     ShowFontFile(QString());
@@ -121,10 +122,10 @@ void TFormInspector::CreateControls()
     layout->addWidget(LabelFont);
     TabsInspector = new QTabWidget(this);
     TabsInspector->setObjectName(QStringLiteral("TabsInspector"));
-    TabsInspector->addTab(CreateTesterTab(), QStringLiteral("Tester"));
-    TabsInspector->addTab(CreateGlyphsTab(), QStringLiteral("Glyphs"));
-    TabsInspector->addTab(CreateLanguagesTab(), QStringLiteral("Languages"));
-    TabsInspector->addTab(CreateFactsTab(), QStringLiteral("Facts"));
+    TabsInspector->addTab(CreateTesterTab(), Tr(QStringLiteral("Tester")));
+    TabsInspector->addTab(CreateGlyphsTab(), Tr(QStringLiteral("Glyphs")));
+    TabsInspector->addTab(CreateLanguagesTab(), Tr(QStringLiteral("Languages")));
+    TabsInspector->addTab(CreateFactsTab(), Tr(QStringLiteral("Facts")));
     layout->addWidget(TabsInspector, 1);
     connect(TabsInspector, &QTabWidget::currentChanged, this, &TFormInspector::FillTab);
 }
@@ -139,11 +140,11 @@ QWidget *TFormInspector::CreateTesterTab()
     auto *left = new QWidget(split);
     auto *l = new QVBoxLayout(left);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new QLabel(QStringLiteral("Script and language:"), left));
+    l->addWidget(new QLabel(Tr(QStringLiteral("Script and language:")), left));
     ComboLanguage = new QComboBox(left);
     ComboLanguage->setObjectName(QStringLiteral("ComboLanguage"));
     l->addWidget(ComboLanguage);
-    l->addWidget(new QLabel(QStringLiteral("Features:"), left));
+    l->addWidget(new QLabel(Tr(QStringLiteral("Features:")), left));
     ListFeatures = new QListWidget(left);
     ListFeatures->setObjectName(QStringLiteral("ListFeatures"));
     l->addWidget(ListFeatures, 2);
@@ -151,8 +152,8 @@ QWidget *TFormInspector::CreateTesterTab()
     LabelFeatureChanges->setObjectName(QStringLiteral("LabelFeatureChanges"));
     LabelFeatureChanges->setWordWrap(true);
     l->addWidget(LabelFeatureChanges);
-    l->addWidget(new QLabel(QStringLiteral("Axes:"), left));
-    LabelNoAxes = new QLabel(QStringLiteral("This font has no variation axes."), left);
+    l->addWidget(new QLabel(Tr(QStringLiteral("Axes:")), left));
+    LabelNoAxes = new QLabel(Tr(QStringLiteral("This font has no variation axes.")), left);
     LabelNoAxes->setObjectName(QStringLiteral("LabelNoAxes"));
     l->addWidget(LabelNoAxes);
     PanelAxes = new QWidget(left);
@@ -172,7 +173,7 @@ QWidget *TFormInspector::CreateTesterTab()
     EditSample->setFixedHeight(60);
     EditSample->setTabChangesFocus(true);
     row->addWidget(EditSample, 1);
-    auto *sizeLabel = new QLabel(QStringLiteral("Size:"), right);
+    auto *sizeLabel = new QLabel(Tr(QStringLiteral("Size:")), right);
     row->addWidget(sizeLabel);
     SpinSize = new QSpinBox(right);
     SpinSize->setObjectName(QStringLiteral("SpinSize"));
@@ -187,7 +188,7 @@ QWidget *TFormInspector::CreateTesterTab()
     sampleScroll->setWidget(ViewSample);
     sampleScroll->setWidgetResizable(true);
     r->addWidget(sampleScroll, 1);
-    r->addWidget(new QLabel(QStringLiteral("Waterfall:"), right));
+    r->addWidget(new QLabel(Tr(QStringLiteral("Waterfall:")), right));
     ViewWaterfall = new TShapedTextView(right);
     ViewWaterfall->setObjectName(QStringLiteral("ViewWaterfall"));
     auto *waterScroll = new QScrollArea(right);
@@ -207,8 +208,8 @@ QWidget *TFormInspector::CreateTesterTab()
         QStringList chars;
         for (char32_t c : face_->CharactersChangedBy(tag))
             chars << CharText(c);
-        LabelFeatureChanges->setText(chars.isEmpty() ? QStringLiteral("%1 changes no character by itself.").arg(tag)
-                                                     : QStringLiteral("%1 changes: %2").arg(tag, chars.join(QLatin1Char(' '))));
+        LabelFeatureChanges->setText(chars.isEmpty() ? Tr(QStringLiteral("%1 changes no character by itself.")).arg(tag)
+                                                     : Tr(QStringLiteral("%1 changes: %2")).arg(tag, chars.join(QLatin1Char(' '))));
     });
     connect(ListInstances, &QListWidget::currentRowChanged, this, &TFormInspector::InstanceChosen);
     connect(ComboLanguage, &QComboBox::currentIndexChanged, this, &TFormInspector::LanguageChosen);
@@ -222,7 +223,7 @@ QWidget *TFormInspector::CreateGlyphsTab()
     auto *tab = new QWidget;
     auto *l = new QVBoxLayout(tab);
     auto *row = new QHBoxLayout;
-    auto *searchLabel = new QLabel(QStringLiteral("Find (character or U+XXXX):"), tab);
+    auto *searchLabel = new QLabel(Tr(QStringLiteral("Find (character or U+XXXX):")), tab);
     row->addWidget(searchLabel);
     EditGlyphSearch = new QLineEdit(tab);
     EditGlyphSearch->setObjectName(QStringLiteral("EditGlyphSearch"));
@@ -300,15 +301,15 @@ void TFormInspector::ShowFontFile(const QString &path, int face)
         QString style = face_->Name(17);
         if (style.isEmpty())
             style = face_->Name(2);
-        const QString name = QStringLiteral("%1 %2").arg(family.isEmpty() ? QStringLiteral("unknown") : family, style).trimmed();
-        LabelFont->setText(face > 0 ? QStringLiteral("%1 (%2, font %3)").arg(name, path).arg(face + 1)
+        const QString name = QStringLiteral("%1 %2").arg(family.isEmpty() ? Tr(QStringLiteral("unknown")) : family, style).trimmed();
+        LabelFont->setText(face > 0 ? Tr(QStringLiteral("%1 (%2, font %3)")).arg(name, path).arg(face + 1)
                                     : QStringLiteral("%1 (%2)").arg(name, path));
-        setWindowTitle(QStringLiteral("Inspector - %1").arg(name));
+        setWindowTitle(Tr(QStringLiteral("Inspector - %1")).arg(name));
     } else {
-        LabelFont->setText(QStringLiteral("No font shown."));
+        LabelFont->setText(Tr(QStringLiteral("No font shown.")));
     }
     if (!face_)
-        setWindowTitle(QStringLiteral("Inspector"));
+        setWindowTitle(Tr(QStringLiteral("Inspector")));
     settings_.features.clear();
     settings_.variations.clear();
     settings_.system = {};
@@ -338,12 +339,12 @@ void TFormInspector::ShowFeatures()
     systems_ = face_ ? face_->LanguageSystems() : QList<TLanguageSystem>();
     const QList<TLanguageSystem> &systems = systems_;
     // All at once: a font may declare many.
-    QStringList choices{QStringLiteral("Automatic (from the text)")};
+    QStringList choices{Tr(QStringLiteral("Automatic (from the text)"))};
     for (const TLanguageSystem &s : systems)
         choices << QStringLiteral("%1 / %2").arg(s.script, s.language);
     ComboLanguage->addItems(choices);
     if (face_ && systems.isEmpty())
-        ComboLanguage->setItemText(0, QStringLiteral("Automatic (the font declares no language systems)"));
+        ComboLanguage->setItemText(0, Tr(QStringLiteral("Automatic (the font declares no language systems)")));
     ComboLanguage->setCurrentIndex(0);
 
     FillFeatureList();
@@ -359,14 +360,14 @@ void TFormInspector::FillFeatureList()
     const QList<TFontFeature> features = face_->Features(settings_.system);
     if (features.isEmpty()) {
         ListFeatures->addItem(settings_.system.script.isEmpty()
-                                  ? QStringLiteral("This font has no OpenType features.")
-                                  : QStringLiteral("This font has no OpenType features for this language."));
+                                  ? Tr(QStringLiteral("This font has no OpenType features."))
+                                  : Tr(QStringLiteral("This font has no OpenType features for this language.")));
         return;
     }
     for (const TFontFeature &f : features) {
-        const QString name = f.name.isEmpty() ? QStringLiteral("unknown") : f.name;
+        const QString name = f.name.isEmpty() ? Tr(QStringLiteral("unknown")) : f.name;
         auto *item = new QListWidgetItem(
-            QStringLiteral("%1  %2%3").arg(f.tag, name, f.byDefault ? QStringLiteral(" (on by default)") : QString()),
+            QStringLiteral("%1  %2%3").arg(f.tag, name, f.byDefault ? Tr(QStringLiteral(" (on by default)")) : QString()),
             ListFeatures);
         item->setData(Qt::UserRole, f.tag);
         item->setData(Qt::UserRole + 1, f.byDefault);
@@ -393,7 +394,7 @@ void TFormInspector::ShowAxes()
     auto *grid = static_cast<QGridLayout *>(PanelAxes->layout());
     for (int i = 0; i < axes_.size(); ++i) {
         const TFontAxis &a = axes_[i];
-        auto *label = new QLabel(QStringLiteral("%1 %2 (%3 to %4, default %5)")
+        auto *label = new QLabel(Tr(QStringLiteral("%1 %2 (%3 to %4, default %5)"))
                                      .arg(a.tag, a.name, AxisValueText(a.minimum), AxisValueText(a.maximum),
                                           AxisValueText(a.defaultValue)),
                                  PanelAxes);
@@ -405,7 +406,7 @@ void TFormInspector::ShowAxes()
         spin->setDecimals(2);
         spin->setRange(a.minimum, a.maximum);
         spin->setValue(a.defaultValue);
-        spin->setAccessibleName(QStringLiteral("%1 axis").arg(a.name));
+        spin->setAccessibleName(Tr(QStringLiteral("%1 axis")).arg(a.name));
         const float span = a.maximum - a.minimum;
         slider->setValue(span > 0 ? qRound((a.defaultValue - a.minimum) / span * SliderSteps) : 0);
         slider->setEnabled(span > 0);
@@ -544,7 +545,7 @@ void TFormInspector::ShowGlyphs()
         LabelGlyphCounts->clear();
         return;
     }
-    LabelGlyphCounts->setText(QStringLiteral("%1 glyphs, %2 characters mapped, %3 glyphs no character maps to")
+    LabelGlyphCounts->setText(Tr(QStringLiteral("%1 glyphs, %2 characters mapped, %3 glyphs no character maps to"))
                                   .arg(face_->GlyphCount())
                                   .arg(face_->Characters().size())
                                   .arg(face_->UnmappedGlyphCount()));
@@ -568,11 +569,11 @@ bool TFormInspector::FindGlyph(const QString &query)
         }
     }
     if (!ok || !face_ || code > 0x10FFFF) {
-        LabelGlyph->setText(QStringLiteral("Type a character or a code point such as U+0151."));
+        LabelGlyph->setText(Tr(QStringLiteral("Type a character or a code point such as U+0151.")));
         return false;
     }
     if (!GridGlyphs->Select(code)) {
-        LabelGlyph->setText(QStringLiteral("%1 is not in this font.").arg(CodePointText(code)));
+        LabelGlyph->setText(Tr(QStringLiteral("%1 is not in this font.")).arg(CodePointText(code)));
         ViewGlyph->SetGlyph(nullptr, 0);
         return false;
     }
@@ -587,9 +588,9 @@ void TFormInspector::ShowGlyphDetail(char32_t code)
     ViewGlyph->SetGlyph(face_, glyph);
     const TGlyphBox box = face_->GlyphBox(glyph);
     const TUnicodeBlock *block = UnicodeBlockOf(code);
-    QString text = QStringLiteral("%1 %2\nglyph %3\nadvance %4\n").arg(CodePointText(code), CharText(code)).arg(glyph).arg(box.advance);
-    text += box.known ? QStringLiteral("bounds %1, %2 to %3, %4").arg(box.xMin).arg(box.yMin).arg(box.xMax).arg(box.yMax)
-                      : QStringLiteral("bounds unknown");
+    QString text = Tr(QStringLiteral("%1 %2\nglyph %3\nadvance %4\n")).arg(CodePointText(code), CharText(code)).arg(glyph).arg(box.advance);
+    text += box.known ? Tr(QStringLiteral("bounds %1, %2 to %3, %4")).arg(box.xMin).arg(box.yMin).arg(box.xMax).arg(box.yMax)
+                      : Tr(QStringLiteral("bounds unknown"));
     if (block)
         text += QStringLiteral("\n%1").arg(QString::fromLatin1(block->Name));
     LabelGlyph->setText(text);
@@ -609,7 +610,7 @@ void TFormInspector::ShowLanguages()
         covered += c.verdict == TLanguageVerdict::Covered;
         near += c.verdict == TLanguageVerdict::NearMiss;
     }
-    LabelLanguages->setText(QStringLiteral("%1 of %2 languages covered, %3 near misses.").arg(covered).arg(list.size()).arg(near));
+    LabelLanguages->setText(Tr(QStringLiteral("%1 of %2 languages covered, %3 near misses.")).arg(covered).arg(list.size()).arg(near));
 }
 
 void TFormInspector::ShowFacts()
@@ -621,26 +622,26 @@ void TFormInspector::ShowFacts()
     for (const TFactLine &l : FontFactLines(ReadFontFacts(file_, faceIndex_)))
         lines << QStringLiteral("%1: %2").arg(l.label, l.value);
     const TVerticalMetrics &m = face_->Metrics();
-    const QString unknown = QStringLiteral("unknown");
+    const QString unknown = Tr(QStringLiteral("unknown"));
     auto three = [&](bool known, int a, int b, int c) {
         return known ? QStringLiteral("%1, %2, %3").arg(a).arg(b).arg(c) : unknown;
     };
-    lines << QString() << QStringLiteral("Vertical metrics (font units)");
-    lines << QStringLiteral("Units per em: %1").arg(m.unitsPerEm);
-    lines << QStringLiteral("Ascender, descender, line gap (hhea): %1")
+    lines << QString() << Tr(QStringLiteral("Vertical metrics (font units)"));
+    lines << Tr(QStringLiteral("Units per em: %1")).arg(m.unitsPerEm);
+    lines << Tr(QStringLiteral("Ascender, descender, line gap (hhea): %1"))
                  .arg(three(m.hheaKnown, m.hheaAscender, m.hheaDescender, m.hheaLineGap));
-    lines << QStringLiteral("Ascender, descender, line gap (typo): %1")
+    lines << Tr(QStringLiteral("Ascender, descender, line gap (typo): %1"))
                  .arg(three(m.os2Known, m.typoAscender, m.typoDescender, m.typoLineGap));
-    lines << QStringLiteral("Ascent, descent (win): %1")
+    lines << Tr(QStringLiteral("Ascent, descent (win): %1"))
                  .arg(m.os2Known ? QStringLiteral("%1, %2").arg(m.winAscent).arg(m.winDescent) : unknown);
-    lines << QStringLiteral("x-height: %1").arg(m.xHeightKnown ? QString::number(m.xHeight) : unknown);
-    lines << QStringLiteral("Cap height: %1").arg(m.xHeightKnown ? QString::number(m.capHeight) : unknown);
-    lines << QStringLiteral("Glyph bounds (head): %1")
-                 .arg(m.boundsKnown ? QStringLiteral("%1 to %2").arg(m.yMin).arg(m.yMax) : unknown);
+    lines << Tr(QStringLiteral("x-height: %1")).arg(m.xHeightKnown ? QString::number(m.xHeight) : unknown);
+    lines << Tr(QStringLiteral("Cap height: %1")).arg(m.xHeightKnown ? QString::number(m.capHeight) : unknown);
+    lines << Tr(QStringLiteral("Glyph bounds (head): %1"))
+                 .arg(m.boundsKnown ? Tr(QStringLiteral("%1 to %2")).arg(m.yMin).arg(m.yMax) : unknown);
     QString risk = unknown;
     if (m.os2Known && m.boundsKnown)
-        risk = m.ClippingRisk() ? QStringLiteral("yes: glyphs reach beyond the win ascent or descent")
-                                : QStringLiteral("no");
-    lines << QStringLiteral("Clipping risk: %1").arg(risk);
+        risk = m.ClippingRisk() ? Tr(QStringLiteral("yes: glyphs reach beyond the win ascent or descent"))
+                                : Tr(QStringLiteral("no"));
+    lines << Tr(QStringLiteral("Clipping risk: %1")).arg(risk);
     TextFacts->setPlainText(lines.join(QLatin1Char('\n')));
 }

@@ -1,5 +1,7 @@
 #include "inspector/languagecoverage.h"
 
+#include "platform/system/translation.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -26,17 +28,17 @@ QString TLanguageCoverage::Text() const
 {
     switch (verdict) {
     case TLanguageVerdict::Covered:
-        return QStringLiteral("%1: covered").arg(name);
+        return Tr(QStringLiteral("%1: covered")).arg(name);
     case TLanguageVerdict::NearMiss: {
         QStringList chars;
         for (char32_t c : missing)
             chars << QString::fromUcs4(&c, 1);
-        return QStringLiteral("%1: missing %2").arg(name, chars.join(QLatin1Char(' ')));
+        return Tr(QStringLiteral("%1: missing %2")).arg(name, chars.join(QLatin1Char(' ')));
     }
     case TLanguageVerdict::NotCovered:
         break;
     }
-    return QStringLiteral("%1: not covered").arg(name);
+    return Tr(QStringLiteral("%1: not covered")).arg(name);
 }
 
 QList<TLanguageCoverage> LanguageCoverage(const QList<TOrthography> &orthographies, const QList<char32_t> &mapped)

@@ -3,6 +3,7 @@
 #include "installs/installcheck.h"
 
 #include "platform/fonts/fontresources.h"
+#include "platform/system/translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,9 +37,9 @@ QString canonical(const QString &path)
 
 QString versionText(const TFontFacts &f)
 {
-    QString v = f.version.isEmpty() ? QStringLiteral("no version") : f.version;
+    QString v = f.version.isEmpty() ? Tr(QStringLiteral("no version")) : f.version;
     if (f.revision >= 0)
-        v += QStringLiteral(", revision %1").arg(f.revision, 0, 'f', 3);
+        v += Tr(QStringLiteral(", revision %1")).arg(f.revision, 0, 'f', 3);
     return v;
 }
 
@@ -123,37 +124,35 @@ QString TInstallCheck::Message(const QString &family, const QString &style) cons
     case TInstallFinding::SameName:
         return {};
     case TInstallFinding::SameBytes:
-        return QStringLiteral("%1 is already installed:\n%2\nholds the very same bytes. Nothing was copied.")
+        return Tr(QStringLiteral("%1 is already installed:\n%2\nholds the very same bytes. Nothing was copied."))
             .arg(face, file);
     case TInstallFinding::OtherVersion:
     case TInstallFinding::SystemFace:
         break;
     }
     QString text = finding == TInstallFinding::OtherVersion
-                       ? QStringLiteral("Another version of %1 is installed:\n%2").arg(face, file)
-                       : QStringLiteral("%1 is installed in a system folder that Zelvar does not change:\n%2\n"
-                                        "Installed beside it, the installed one keeps winning or losing to the "
-                                        "new one as fontconfig decides.")
+                       ? Tr(QStringLiteral("Another version of %1 is installed:\n%2")).arg(face, file)
+                       : Tr(QStringLiteral("%1 is installed in a system folder that Zelvar does not change:\n%2\nInstalled beside it, the installed one keeps winning or losing to the new one as fontconfig decides."))
                              .arg(face, file);
-    text += QStringLiteral("\n\nThis font: %1\nInstalled: %2\n").arg(versionText(sourceFacts), versionText(installedFacts));
+    text += Tr(QStringLiteral("\n\nThis font: %1\nInstalled: %2\n")).arg(versionText(sourceFacts), versionText(installedFacts));
     switch (comparison.newer) {
     case TNewer::First:
-        text += QStringLiteral("This font is the newer one.");
+        text += Tr(QStringLiteral("This font is the newer one."));
         break;
     case TNewer::Second:
-        text += QStringLiteral("The installed one is newer.");
+        text += Tr(QStringLiteral("The installed one is newer."));
         break;
     case TNewer::Neither:
-        text += QStringLiteral("Neither is newer by version and revision.");
+        text += Tr(QStringLiteral("Neither is newer by version and revision."));
         break;
     }
     if (versions.size() > 1) {
-        text += QStringLiteral("\n\nAlso installed:");
+        text += Tr(QStringLiteral("\n\nAlso installed:"));
         for (qsizetype i = 1; i < versions.size(); ++i)
             text += QLatin1Char('\n') + QDir::toNativeSeparators(versions[i].file);
     }
     const QString differences = comparison.DifferencesText();
     if (!differences.isEmpty())
-        text += QStringLiteral("\n\nWhat differs (this font / installed):\n") + differences;
+        text += Tr(QStringLiteral("\n\nWhat differs (this font / installed):\n")) + differences;
     return text;
 }

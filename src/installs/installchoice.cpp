@@ -2,6 +2,7 @@
 #include "installs/installchoice.h"
 
 #include "dialogs/dialogform.h"
+#include "platform/system/translation.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -14,7 +15,7 @@ TInstallChoice AskInstallChoice(QWidget *parent, const QString &message, const Q
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("InstallChoice"));
-    dialog.setWindowTitle(QStringLiteral("Install font"));
+    dialog.setWindowTitle(Tr(QStringLiteral("Install font")));
     auto *layout = new QVBoxLayout(&dialog);
     auto *text = new QLabel(message);
     text->setObjectName(QStringLiteral("Message"));
@@ -40,12 +41,12 @@ TInstallChoice AskInstallChoice(QWidget *parent, const QString &message, const Q
         return b;
     };
     if (offered.contains(TInstallChoice::Beside))
-        add(TInstallChoice::Beside, "Beside", QStringLiteral("Install beside"));
+        add(TInstallChoice::Beside, "Beside", Tr(QStringLiteral("Install beside")));
     if (offered.contains(TInstallChoice::Replace))
-        add(TInstallChoice::Replace, "Replace", QStringLiteral("Replace"));
+        add(TInstallChoice::Replace, "Replace", Tr(QStringLiteral("Replace")));
     if (offered.contains(TInstallChoice::Install))
-        add(TInstallChoice::Install, "Install", QStringLiteral("Install"));
-    QPushButton *cancel = add(TInstallChoice::Cancel, "Cancel", QStringLiteral("Cancel"));
+        add(TInstallChoice::Install, "Install", Tr(QStringLiteral("Install")));
+    QPushButton *cancel = add(TInstallChoice::Cancel, "Cancel", Tr(QStringLiteral("Cancel")));
     cancel->setDefault(true);
     cancel->setFocus();
     dialog.setFont(DefaultDialogFont());

@@ -3,6 +3,7 @@
 
 #include "dialogs/messagedialogs.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/system/translation.h"
 #include "platform/system/trash.h"
 
 #include <QDialogButtonBox>
@@ -18,15 +19,15 @@ TFormInstalledByZelvar::TFormInstalledByZelvar(QWidget *parent, const QString &l
     : QDialog(parent), log_(logPath)
 {
     setObjectName(QStringLiteral("FormInstalledByZelvar"));
-    setWindowTitle(QStringLiteral("Installed by Zelvar"));
+    setWindowTitle(Tr(QStringLiteral("Installed by Zelvar")));
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("Fonts Zelvar installed, newest first. Removed fonts go to the trash."));
+    auto *intro = new QLabel(Tr(QStringLiteral("Fonts Zelvar installed, newest first. Removed fonts go to the trash.")));
     intro->setWordWrap(true);
     layout->addWidget(intro);
     ListInstalled = new QTreeWidget;
     ListInstalled->setObjectName(QStringLiteral("ListInstalled"));
-    ListInstalled->setHeaderLabels({QStringLiteral("Family"), QStringLiteral("Style"), QStringLiteral("Installed"),
-                                    QStringLiteral("File")});
+    ListInstalled->setHeaderLabels({Tr(QStringLiteral("Family")), Tr(QStringLiteral("Style")), Tr(QStringLiteral("Installed")),
+                                    Tr(QStringLiteral("File"))});
     ListInstalled->setRootIsDecorated(false);
     ListInstalled->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(ListInstalled, 1);
@@ -36,9 +37,9 @@ TFormInstalledByZelvar::TFormInstalledByZelvar(QWidget *parent, const QString &l
     LabelProblems->setTextFormat(Qt::PlainText);
     layout->addWidget(LabelProblems);
     auto *buttons = new QDialogButtonBox;
-    ButtonRemove = buttons->addButton(QStringLiteral("Remove"), QDialogButtonBox::ActionRole);
+    ButtonRemove = buttons->addButton(Tr(QStringLiteral("Remove")), QDialogButtonBox::ActionRole);
     ButtonRemove->setObjectName(QStringLiteral("ButtonRemove"));
-    ButtonClose = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    ButtonClose = buttons->addButton(Tr(QStringLiteral("Close")), QDialogButtonBox::RejectRole);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
     layout->addWidget(buttons);
     connect(ButtonRemove, &QPushButton::clicked, this, &TFormInstalledByZelvar::ButtonRemoveClick);
@@ -63,13 +64,13 @@ void TFormInstalledByZelvar::Reload()
         item->setText(1, style.isEmpty() ? QStringLiteral("Regular") : style);
         item->setText(2, e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         item->setText(3, QDir::toNativeSeparators(e.target));
-        item->setToolTip(3, QStringLiteral("from %1").arg(QDir::toNativeSeparators(e.source)));
+        item->setToolTip(3, Tr(QStringLiteral("from %1")).arg(QDir::toNativeSeparators(e.source)));
     }
     for (int c = 0; c < 3; ++c)
         ListInstalled->resizeColumnToContents(c);
     QStringList problems = log_.Problems();
     if (shown_.isEmpty() && problems.isEmpty())
-        problems << QStringLiteral("Zelvar has installed no font that it can take back.");
+        problems << Tr(QStringLiteral("Zelvar has installed no font that it can take back."));
     LabelProblems->setText(problems.join(QLatin1Char('\n')));
     ButtonRemove->setEnabled(false);
 }
@@ -88,7 +89,7 @@ void TFormInstalledByZelvar::ButtonRemoveClick()
                 gone << e.target;
                 taken << e;
             } else {
-                problems << QStringLiteral("%1 was changed since Zelvar installed it: it stays.")
+                problems << Tr(QStringLiteral("%1 was changed since Zelvar installed it: it stays."))
                                 .arg(QDir::toNativeSeparators(e.target));
             }
             continue;
@@ -104,7 +105,7 @@ void TFormInstalledByZelvar::ButtonRemoveClick()
     if (!gone.isEmpty()) {
         QString why;
         if (!log_.RemoveTargets(gone, &why))
-            problems << QStringLiteral("The install log was not written (%1).").arg(why);
+            problems << Tr(QStringLiteral("The install log was not written (%1).")).arg(why);
         removed_ << taken;
         BroadcastFontChange();
     }

@@ -3,6 +3,7 @@
 
 #include "platform/system/paths.h"
 #include "platform/system/replacefile.h"
+#include "platform/system/translation.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -109,13 +110,13 @@ bool TInstallLog::Read()
     damaged_.clear();
     problems_.clear();
     if (path_.isEmpty()) {
-        problems_ << QStringLiteral("There is no data folder for the install log.");
+        problems_ << Tr(QStringLiteral("There is no data folder for the install log."));
         return false;
     }
     bool ok = true;
     const QByteArray bytes = readRaw(&ok);
     if (!ok) {
-        problems_ << QStringLiteral("The install log %1 could not be read.").arg(path_);
+        problems_ << Tr(QStringLiteral("The install log %1 could not be read.")).arg(path_);
         return false;
     }
     const QList<QByteArray> lines = bytes.split('\n');
@@ -131,11 +132,11 @@ bool TInstallLog::Read()
             entries_.append(e);
         } else {
             damaged_.append(line);
-            problems_ << QStringLiteral("Line %1 of the install log %2 could not be read.").arg(number).arg(path_);
+            problems_ << Tr(QStringLiteral("Line %1 of the install log %2 could not be read.")).arg(number).arg(path_);
         }
     }
     if (!bytes.isEmpty() && !bytes.startsWith(Header + '\n') && bytes != Header)
-        problems_.prepend(QStringLiteral("The install log %1 does not start as an install log does.").arg(path_));
+        problems_.prepend(Tr(QStringLiteral("The install log %1 does not start as an install log does.")).arg(path_));
     return true;
 }
 
@@ -147,20 +148,20 @@ bool TInstallLog::write(const QList<QByteArray> &lines, QString *error)
         return false;
     };
     if (path_.isEmpty())
-        return fail(QStringLiteral("there is no data folder"));
+        return fail(Tr(QStringLiteral("there is no data folder")));
     const QString dir = QFileInfo(path_).absolutePath();
     if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
-        return fail(QStringLiteral("the folder %1 cannot be made").arg(dir));
+        return fail(Tr(QStringLiteral("the folder %1 cannot be made")).arg(dir));
     QByteArray text = Header + '\n';
     for (const QByteArray &l : lines)
         text += l + '\n';
     TReplacingFile file(QFile::encodeName(path_), ".installed.log.", ".tmp");
     if (!file.Create(TReplacingFile::NewFileMode()))
-        return fail(QStringLiteral("the folder %1 takes no file: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(Tr(QStringLiteral("the folder %1 takes no file: %2")).arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
     if (!writeAll(file.Fd(), text))
-        return fail(QStringLiteral("the log could not be written: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(Tr(QStringLiteral("the log could not be written: %1")).arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (!file.Commit(true))
-        return fail(QStringLiteral("the log could not take its place"));
+        return fail(Tr(QStringLiteral("the log could not take its place")));
     return true;
 }
 
@@ -171,7 +172,7 @@ bool TInstallLog::Append(const TInstallLogEntry &entry, QString *error)
     if (!ok) {
         // A log that exists but cannot be read is never written over.
         if (error)
-            *error = QStringLiteral("the log %1 cannot be read").arg(path_);
+            *error = Tr(QStringLiteral("the log %1 cannot be read")).arg(path_);
         return false;
     }
     Read();
@@ -191,7 +192,7 @@ bool TInstallLog::RemoveTargets(const QStringList &targets, QString *error)
     readRaw(&ok);
     if (!ok) {
         if (error)
-            *error = QStringLiteral("the log %1 cannot be read").arg(path_);
+            *error = Tr(QStringLiteral("the log %1 cannot be read")).arg(path_);
         return false;
     }
     Read();

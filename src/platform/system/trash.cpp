@@ -2,6 +2,7 @@
 #include "platform/system/trash.h"
 
 #include "platform/system/paths.h"
+#include "platform/system/translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ QString numberedName(const QString &name, int n)
 }
 
 // The path as the trash info records it: absolute, percent-encoded as a
-// URL path is (the spec asks for that, "/" kept).
+// URL path is, "/" kept, as the freedesktop.org trash format asks.
 QByteArray infoPath(const QString &absolute)
 {
     return QUrl::toPercentEncoding(absolute, "/");
@@ -76,14 +77,14 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
     };
     const QFileInfo source(path);
     if (!source.exists() && !source.isSymLink())
-        return fail(QStringLiteral("%1 does not exist").arg(path));
+        return fail(Tr(QStringLiteral("%1 does not exist")).arg(path));
     const QString trash = HomeTrashDir();
     if (trash.isEmpty())
-        return fail(QStringLiteral("there is no data folder for the trash"));
+        return fail(Tr(QStringLiteral("there is no data folder for the trash")));
     const QString files = trash + QStringLiteral("/files");
     const QString info = trash + QStringLiteral("/info");
     if (!QDir().mkpath(files) || !QDir().mkpath(info))
-        return fail(QStringLiteral("the trash folder %1 cannot be made").arg(trash));
+        return fail(Tr(QStringLiteral("the trash folder %1 cannot be made")).arg(trash));
 
     const QByteArray infoText = "[Trash Info]\nPath=" + infoPath(source.absoluteFilePath())
                                 + "\nDeletionDate=" + when.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1()
@@ -97,13 +98,13 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return fail(QStringLiteral("the trash cannot be written: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(Tr(QStringLiteral("the trash cannot be written: %1")).arg(QString::fromLocal8Bit(std::strerror(errno))));
         }
         const bool written = writeAll(fd, infoText);
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             QFile::remove(infoFile);
-            return fail(QStringLiteral("the trash cannot be written"));
+            return fail(Tr(QStringLiteral("the trash cannot be written")));
         }
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
             // A file without its info file: leave it, take the next name.
@@ -118,13 +119,13 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
         if (!moved) {
             const QString why = QString::fromLocal8Bit(std::strerror(errno));
             QFile::remove(infoFile);
-            return fail(QStringLiteral("%1 cannot be moved to the trash: %2").arg(path, why));
+            return fail(Tr(QStringLiteral("%1 cannot be moved to the trash: %2")).arg(path, why));
         }
         if (trashedAs)
             *trashedAs = target;
         return true;
     }
-    return fail(QStringLiteral("the trash holds too many files of that name"));
+    return fail(Tr(QStringLiteral("the trash holds too many files of that name")));
 }
 
 bool RestoreFromTrash(const QString &trashedAs, const QString &original)
