@@ -53,20 +53,6 @@ bool entryOf(const QByteArray &line, TInstallLogEntry &e)
     return e.time.isValid() && hashOk && QFileInfo(e.target).isAbsolute();
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 } // namespace
 
 QByteArray FileSha256(const QString &path)
@@ -158,7 +144,7 @@ bool TInstallLog::write(const QList<QByteArray> &lines, QString *error)
     TReplacingFile file(QFile::encodeName(path_), ".installed.log.", ".tmp");
     if (!file.Create(TReplacingFile::NewFileMode()))
         return fail(Tr(QStringLiteral("the folder %1 takes no file: %2")).arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
-    if (!writeAll(file.Fd(), text))
+    if (!WriteAllTo(file.Fd(), text))
         return fail(Tr(QStringLiteral("the log could not be written: %1")).arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (!file.Commit(true))
         return fail(Tr(QStringLiteral("the log could not take its place")));

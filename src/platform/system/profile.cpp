@@ -427,22 +427,6 @@ mode_t CurrentUmask()
     return m;
 }
 
-bool WriteFully(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Whether a write may replace the target now: the file can be read (or it
 // would be replaced by the writes alone), and it may be written.
 bool MayReplace(const Entry &e, const Target &t)
@@ -506,7 +490,7 @@ bool WriteOut(Entry &e, const QString &path, const Target &t)
     }
     // The new content must be on disk before it takes the place of the old,
     // or a crash could leave neither. A new file has nothing to lose.
-    if (!WriteFully(file.Fd(), e.doc.Serialize()) || !file.Commit(replacing))
+    if (!WriteAllTo(file.Fd(), e.doc.Serialize()) || !file.Commit(replacing))
         return false;
     e.stamp = StampOfPath(EncodeFileName(path));
     return true;

@@ -160,3 +160,17 @@ mode_t TReplacingFile::NewFileMode()
     ::umask(mask);
     return 0666 & ~mask;
 }
+
+bool WriteAllTo(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}

@@ -64,3 +64,7 @@ private:
     bool committed_ = false;
     bool closeFailed_ = false;
 };
+
+// Writes all of bytes to fd at its position: a short write is continued, an
+// interrupted one repeated. False on an error.
+bool WriteAllTo(int fd, const QByteArray &bytes);

@@ -1,5 +1,6 @@
 // The freedesktop home trash, written to by the program itself.
 #include "platform/system/trash.h"
+#include "platform/system/replacefile.h"
 
 #include "platform/system/paths.h"
 #include "platform/system/translation.h"
@@ -32,20 +33,6 @@ QString numberedName(const QString &name, int n)
 QByteArray infoPath(const QString &absolute)
 {
     return QUrl::toPercentEncoding(absolute, "/");
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // Copies a file whose trash lies on another file system, then removes it.
@@ -100,7 +87,7 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
                 continue;
             return fail(Tr(QStringLiteral("the trash cannot be written: %1")).arg(QString::fromLocal8Bit(std::strerror(errno))));
         }
-        const bool written = writeAll(fd, infoText);
+        const bool written = WriteAllTo(fd, infoText);
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             QFile::remove(infoFile);
