@@ -107,40 +107,26 @@ void TFormZelvar::SpeedButtonDruckenClick()
     font.SetStyle(TFontStyles((sample.bold() ? fsBold : 0u) | (sample.italic() ? fsItalic : 0u)
                               | (sample.underline() ? fsUnderline : 0u)));
     font.SetSize(sample.pointSize());
-    // An error (of the printer object, say) ends the handler and is shown by
-    // the standard error display; a run it interrupted is closed first.
-    try {
-        r.BeginDoc();
-        TSpecimen specimen;
-        specimen.family = LabelFontName->text();
-        specimen.styleName = LabelFontStyle->text();
-        specimen.faceFamily = shown_ ? shown_->DrawFamily() : QString();
-        specimen.cffOutlines = shown_ && shown_->CffOutlines();
-        specimen.style = font.Style();
-        specimen.lines = SampleLines();
-        const TSheetKind kind = TSheetKind(sheetKind_);
-        // Only the other sheets show the facts: the sample sheet does not wait for them.
-        if (kind != skSampleText)
-            if (const TFontFacts *facts = SampleFacts())
-                specimen.facts = *facts;
-        // The clock is read once, so that date and time always belong together.
-        PrintSheets(r, kind, specimen, QDateTime::currentDateTime());
+    PrintThroughPreview(
+        r,
+        [&] {
+            TSpecimen specimen;
+            specimen.family = LabelFontName->text();
+            specimen.styleName = LabelFontStyle->text();
+            specimen.faceFamily = shown_ ? shown_->DrawFamily() : QString();
+            specimen.cffOutlines = shown_ && shown_->CffOutlines();
+            specimen.style = font.Style();
+            specimen.lines = SampleLines();
+            const TSheetKind kind = TSheetKind(sheetKind_);
+            // Only the other sheets show the facts: the sample sheet does not wait for them.
+            if (kind != skSampleText)
+                if (const TFontFacts *facts = SampleFacts())
+                    specimen.facts = *facts;
+            // The clock is read once, so that date and time always belong together.
+            PrintSheets(r, kind, specimen, QDateTime::currentDateTime());
+        },
         // A sheet without a title: a PDF of it is named after the family.
-        TPrinter::instance().SetFallbackDocName(shown_ ? shown_->Name() : LabelFontName->text());
-        r.Preview(Tr(QStringLiteral("Preview Output on ")) + r.Printers().value(r.PrinterIndex()), 15);
-        r.EndDoc();
-    } catch (const std::exception &e) {
-        if (r.Printing()) {
-            try {
-                r.EndDoc();
-            } catch (const std::exception &) {
-            }
-        }
-        if (dynamic_cast<const EAbort *>(&e))
-            return; // cancelled by the user: nothing to tell
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
-    }
+        shown_ ? shown_->Name() : LabelFontName->text());
 }
 
 void TFormZelvar::SetSheetKind(int kind)

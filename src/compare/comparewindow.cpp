@@ -293,25 +293,13 @@ void TFormCompare::ButtonPrintClick()
     TQvReport &r = *report;
     r.SetHeader(QString());
     r.SetFooter(QString());
-    try {
-        r.BeginDoc();
-        PrintCompareSheet(r, fonts_.Fonts(), EditText->text(), SpinSize->value());
-        const auto [a, b] = DifferencePair();
-        if (a >= 0 && fonts_.Count() == 2)
-            PrintDifferenceTable(r, fonts_.Fonts().at(a), fonts_.Fonts().at(b));
-        TPrinter::instance().SetFallbackDocName(Tr(QStringLiteral("Compare fonts")));
-        r.Preview(Tr(QStringLiteral("Preview Output on ")) + r.Printers().value(r.PrinterIndex()), 15);
-        r.EndDoc();
-    } catch (const std::exception &e) {
-        if (r.Printing()) {
-            try {
-                r.EndDoc();
-            } catch (const std::exception &) {
-            }
-        }
-        if (dynamic_cast<const EAbort *>(&e))
-            return; // cancelled by the user: nothing to tell
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
-    }
+    PrintThroughPreview(
+        r,
+        [&] {
+            PrintCompareSheet(r, fonts_.Fonts(), EditText->text(), SpinSize->value());
+            const auto [a, b] = DifferencePair();
+            if (a >= 0 && fonts_.Count() == 2)
+                PrintDifferenceTable(r, fonts_.Fonts().at(a), fonts_.Fonts().at(b));
+        },
+        Tr(QStringLiteral("Compare fonts")));
 }

@@ -151,17 +151,21 @@ bool TInstallLog::write(const QList<QByteArray> &lines, QString *error)
     return true;
 }
 
+bool TInstallLog::readForChange(QString *error)
+{
+    // One read of the file; a log that exists but cannot be read is never
+    // written over.
+    if (Read() || path_.isEmpty())
+        return true;
+    if (error)
+        *error = Tr(QStringLiteral("the log %1 cannot be read")).arg(path_);
+    return false;
+}
+
 bool TInstallLog::Append(const TInstallLogEntry &entry, QString *error)
 {
-    bool ok = true;
-    readRaw(&ok);
-    if (!ok) {
-        // A log that exists but cannot be read is never written over.
-        if (error)
-            *error = Tr(QStringLiteral("the log %1 cannot be read")).arg(path_);
+    if (!readForChange(error))
         return false;
-    }
-    Read();
     QList<QByteArray> lines = damaged_;
     for (const TInstallLogEntry &e : entries_)
         lines << lineOf(e);
@@ -174,14 +178,8 @@ bool TInstallLog::Append(const TInstallLogEntry &entry, QString *error)
 
 bool TInstallLog::RemoveTargets(const QStringList &targets, QString *error)
 {
-    bool ok = true;
-    readRaw(&ok);
-    if (!ok) {
-        if (error)
-            *error = Tr(QStringLiteral("the log %1 cannot be read")).arg(path_);
+    if (!readForChange(error))
         return false;
-    }
-    Read();
     QList<QByteArray> lines = damaged_;
     QList<TInstallLogEntry> kept;
     for (const TInstallLogEntry &e : entries_) {

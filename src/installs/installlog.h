@@ -59,6 +59,9 @@ public:
 private:
     bool write(const QList<QByteArray> &lines, QString *error);
     QByteArray readRaw(bool *ok);
+    // Reads the log before it is changed; false (with the reason) when it
+    // exists but cannot be read.
+    bool readForChange(QString *error);
 
     QString path_;
     QList<TInstallLogEntry> entries_;

@@ -493,6 +493,28 @@ void TFormPreview::keyReleaseEvent(QKeyEvent *event)
 
 // --- Report operations -----------------------------------------------------------
 
+void PrintThroughPreview(TQvReport &r, const std::function<void()> &layOut, const QString &fallbackDocName)
+{
+    try {
+        r.BeginDoc();
+        layOut();
+        TPrinter::instance().SetFallbackDocName(fallbackDocName);
+        r.Preview(Tr(QStringLiteral("Preview Output on ")) + r.Printers().value(r.PrinterIndex()), 15);
+        r.EndDoc();
+    } catch (const std::exception &e) {
+        if (r.Printing()) {
+            try {
+                r.EndDoc();
+            } catch (const std::exception &) {
+            }
+        }
+        if (dynamic_cast<const EAbort *>(&e))
+            return; // cancelled by the user: nothing to tell
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        Application().ShowException(ex ? ex->Message() : QString::fromUtf8(e.what()));
+    }
+}
+
 void TQvReport::Preview(const QString &caption, std::int32_t helpContext)
 {
     NumberRunningHeads();

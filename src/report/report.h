@@ -254,3 +254,10 @@ private:
     std::int32_t CurrentX = 0, CurrentY = 0; // printer pixels
     TReportStatusSink StatusSink;
 };
+
+// One printing run of a sheet: begins the document, lays it out (layOut),
+// shows it in the print preview, from which it is printed, and ends it. A
+// document without a title is named fallbackDocName (a PDF's name). An error
+// (of the printer object, say) ends the run, which is closed first, and is
+// shown by the standard error display; a cancel by the user says nothing.
+void PrintThroughPreview(TQvReport &r, const std::function<void()> &layOut, const QString &fallbackDocName);
