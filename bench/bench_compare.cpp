@@ -1,9 +1,12 @@
 // Compare figures: the redraw of eight fonts in the compare window's
-// drawing against eight single draws of the same text; the difference table
+// drawing (the text engine's drawer, with labels) against eight draws of the
+// same text shaped by the engine alone; the difference table
 // of two 60,000-glyph fonts against reading both fonts' character maps.
 #include "benchsupport.h"
 
 #include "compare/comparefonts.h"
+#include "compare/shapedblockdrawer.h"
+#include "textengine/shapedtext.h"
 #include "fontres/fontdifferences.h"
 
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include FT_FREETYPE_H
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -47,14 +51,28 @@ void BM_CompareRedraw(benchmark::State &state)
         return;
     }
     QImage image(1200, 1200, QImage::Format_ARGB32_Premultiplied);
-    const TFamilyBlockDrawer drawer;
+    TShapedBlockDrawer drawer;
+    TCompareShaping shaping; // a feature chosen, as the window passes it on
+    shaping.features.insert(QStringLiteral("liga"), false);
+    drawer.SetShaping(shaping);
     TCompareLabels labels; // kept between redraws, as the window keeps them
     constexpr int Points = 24;
     constexpr int Rounds = 20;
-    // Warm the glyph caches for both ways alike.
+    // The bound: each font's text shaped once by the engine, drawn alone.
+    std::vector<std::unique_ptr<TShapedText>> singles;
+    for (const TCompareFont &f : list->Fonts()) {
+        auto shaped = std::make_unique<TShapedText>(TTextFace::FromFile(f.file, f.face));
+        shaped->SetFeature(QStringLiteral("liga"), false);
+        shaped->SetPixelSize(Points * image.logicalDpiY() / 72.0);
+        shaped->SetText(kText);
+        singles.push_back(std::move(shaped));
+    }
+    // Warm the glyph caches and shape for both ways alike.
     {
         QPainter p(&image);
         DrawCompareBlocks(p, drawer, list->Fonts(), kText, Points, image.rect(), false, &labels);
+        for (const auto &s : singles)
+            s->Draw(p, QPointF(8, 40));
     }
     double compare = 0, single = 0;
     for (auto _ : state) {
@@ -70,9 +88,10 @@ void BM_CompareRedraw(benchmark::State &state)
         for (int r = 0; r < Rounds; ++r) {
             image.fill(Qt::white);
             QPainter p(&image);
+            p.setPen(Qt::black);
             int y = 40;
-            for (const TCompareFont &f : list->Fonts()) {
-                drawer.DrawText(p, f, kText, Points, 8, y, Qt::black);
+            for (const auto &s : singles) {
+                s->Draw(p, QPointF(8, y));
                 y += 60;
             }
         }

@@ -15,14 +15,11 @@
 namespace {
 
 constexpr int LabelPoints = 8;
-constexpr int Padding = 4;
+constexpr int Padding = CompareBlockPadding;
 
 QFont labelFont(const QPainter &painter)
 {
-    QFont f = painter.font();
-    f.setPointSize(LabelPoints);
-    f.setBold(false);
-    return f;
+    return CompareLabelFont(painter.font());
 }
 
 QFont textFont(const TCompareFont &font, int points)
@@ -33,6 +30,14 @@ QFont textFont(const TCompareFont &font, int points)
 }
 
 } // namespace
+
+QFont CompareLabelFont(const QFont &windowFont)
+{
+    QFont f = windowFont;
+    f.setPointSize(LabelPoints);
+    f.setBold(false);
+    return f;
+}
 
 QString TCompareFont::Name() const
 {
@@ -220,7 +225,7 @@ int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const Q
         painter.drawStaticText(area.left(), y + Padding, *it);
         y += Padding + labelMetrics.height();
     };
-    if (overlay && fonts.size() == 2 && !fonts[0].Broken() && !fonts[1].Broken()) {
+    if (overlay && fonts.size() == 2 && drawer.Problem(fonts[0]).isEmpty() && drawer.Problem(fonts[1]).isEmpty()) {
         drawLabel(fonts[0].Label(), OverlayFirstColor());
         drawLabel(fonts[1].Label(), OverlaySecondColor());
         const int ascent = std::max(drawer.Ascent(painter, fonts[0], points), drawer.Ascent(painter, fonts[1], points));
@@ -234,8 +239,8 @@ int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const Q
     for (const TCompareFont &font : fonts) {
         const int top = y;
         drawLabel(font.Label(), ink);
-        if (font.Broken()) {
-            drawLabel(Tr(QStringLiteral("Cannot be shown: ")) + font.error, QColor(0xB0, 0, 0));
+        if (const QString problem = drawer.Problem(font); !problem.isEmpty()) {
+            drawLabel(Tr(QStringLiteral("Cannot be shown: ")) + problem, QColor(0xB0, 0, 0));
         } else {
             const int baseline = y + drawer.Ascent(painter, font, points);
             drawer.DrawText(painter, font, text, points, area.left(), baseline, ink);

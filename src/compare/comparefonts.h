@@ -88,7 +88,15 @@ public:
     virtual int Ascent(QPainter &painter, const TCompareFont &font, int points) const = 0;
     // How wide the text is in the font at that size.
     virtual int TextWidth(QPainter &painter, const TCompareFont &font, const QString &text, int points) const = 0;
+    // Why the font cannot be drawn ("" when it can): the list's error, or
+    // what the drawer finds wrong with it.
+    virtual QString Problem(const TCompareFont &font) const { return font.error; }
 };
+
+// The label lines of the blocks: the window's font at a small size.
+QFont CompareLabelFont(const QFont &windowFont);
+// The space above and below a block's lines, in pixels.
+inline constexpr int CompareBlockPadding = 4;
 
 // The drawer of the main window's drawing: the face's registered family,
 // drawn alone (characters it lacks show its own missing-glyph box). The font

@@ -2,16 +2,21 @@
 #include "compare/comparewindow.h"
 
 #include "compare/comparesheet.h"
+#include "compare/shapedblockdrawer.h"
 #include "fontres/fontdifferences.h"
 #include "platform/printing/printer.h"
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
 #include "platform/system/translation.h"
 #include "report/report.h"
+#include "textengine/textsettings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,7 +29,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TCompareView::TCompareView(QWidget *parent) : QWidget(parent), drawer_(std::make_unique<TFamilyBlockDrawer>())
+TCompareView::TCompareView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("View"));
     setAutoFillBackground(true);
@@ -40,6 +45,10 @@ void TCompareView::SetContent(const QList<TCompareFont> *fonts, const QString &t
     text_ = text;
     points_ = points;
     overlay_ = overlay;
+    if (!drawer_ || !fonts_) {
+        update();
+        return;
+    }
     // The height the blocks take, measured as they are drawn.
     QPixmap probe(1, 1);
     QPainter painter(&probe);
@@ -47,7 +56,7 @@ void TCompareView::SetContent(const QList<TCompareFont> *fonts, const QString &t
     int height = 0, width = 0;
     for (const TCompareFont &f : *fonts_) {
         height += drawer_->BlockHeight(painter, f, text_, points_);
-        if (!f.Broken())
+        if (drawer_->Problem(f).isEmpty())
             width = std::max(width, drawer_->TextWidth(painter, f, text_, points_));
     }
     height_ = height + 40;
@@ -58,10 +67,10 @@ void TCompareView::SetContent(const QList<TCompareFont> *fonts, const QString &t
     update();
 }
 
-void TCompareView::SetDrawer(std::unique_ptr<TFontBlockDrawer> drawer)
+void TCompareView::SetDrawer(const TFontBlockDrawer *drawer)
 {
-    if (drawer)
-        drawer_ = std::move(drawer);
+    drawer_ = drawer;
+    labels_.clear();
     update();
 }
 
@@ -72,7 +81,7 @@ QSize TCompareView::sizeHint() const
 
 void TCompareView::paintEvent(QPaintEvent *)
 {
-    if (!fonts_)
+    if (!fonts_ || !drawer_)
         return;
     QPainter painter(this);
     painter.setFont(font());
@@ -80,7 +89,8 @@ void TCompareView::paintEvent(QPaintEvent *)
     DrawCompareBlocks(painter, *drawer_, *fonts_, text_, points_, rect().adjusted(8, 4, -8, -4), overlay_, &labels_);
 }
 
-TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)
+TFormCompare::TFormCompare(QWidget *parent)
+    : QWidget(parent, Qt::Window), drawer_(std::make_unique<TShapedBlockDrawer>())
 {
     setObjectName(QStringLiteral("FormCompare"));
     setWindowTitle(Tr(QStringLiteral("Compare fonts")));
@@ -89,15 +99,19 @@ TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)
     top->addWidget(new QLabel(Tr(QStringLiteral("Text:"))));
     EditText = new QLineEdit(Tr(QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789")));
     EditText->setObjectName(QStringLiteral("EditText"));
+    EditText->setAccessibleName(Tr(QStringLiteral("Compared text")));
     top->addWidget(EditText, 1);
     top->addWidget(new QLabel(Tr(QStringLiteral("Size:"))));
     SpinSize = new QSpinBox;
     SpinSize->setObjectName(QStringLiteral("SpinSize"));
     SpinSize->setRange(7, 96);
     SpinSize->setValue(24);
+    SpinSize->setAccessibleName(Tr(QStringLiteral("Size in points")));
     top->addWidget(SpinSize);
     CheckOverlay = new QCheckBox(Tr(QStringLiteral("Overlay two")));
     CheckOverlay->setObjectName(QStringLiteral("CheckOverlay"));
+    CheckOverlay->setAccessibleName(Tr(QStringLiteral("Overlay two")));
+    CheckOverlay->setAccessibleDescription(Tr(QStringLiteral("Draws two fonts on one baseline in two colours")));
     top->addWidget(CheckOverlay);
     layout->addLayout(top);
 
@@ -106,25 +120,60 @@ TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)
     ListFonts->setObjectName(QStringLiteral("ListFonts"));
     ListFonts->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListFonts->setMaximumHeight(130);
+    ListFonts->setAccessibleName(Tr(QStringLiteral("Compared fonts")));
     middle->addWidget(ListFonts, 1);
     auto *buttons = new QVBoxLayout;
-    const auto button = [&](const char *name, const QString &caption) {
+    const auto button = [&](const char *name, const QString &caption, const QString &accessible) {
         auto *b = new QPushButton(caption);
         b->setObjectName(QLatin1String(name));
+        b->setAccessibleName(accessible);
         buttons->addWidget(b);
         return b;
     };
-    ButtonUp = button("ButtonUp", Tr(QStringLiteral("Up")));
-    ButtonDown = button("ButtonDown", Tr(QStringLiteral("Down")));
-    ButtonRemove = button("ButtonRemove", Tr(QStringLiteral("Remove")));
-    ButtonDifferences = button("ButtonDifferences", Tr(QStringLiteral("Differences...")));
-    ButtonPrint = button("ButtonPrint", Tr(QStringLiteral("Print...")));
+    ButtonUp = button("ButtonUp", Tr(QStringLiteral("Up")), Tr(QStringLiteral("Move font up")));
+    ButtonDown = button("ButtonDown", Tr(QStringLiteral("Down")), Tr(QStringLiteral("Move font down")));
+    ButtonRemove = button("ButtonRemove", Tr(QStringLiteral("Remove")), Tr(QStringLiteral("Remove font")));
+    ButtonDifferences = button("ButtonDifferences", Tr(QStringLiteral("Differences...")), Tr(QStringLiteral("Differences")));
+    ButtonPrint = button("ButtonPrint", Tr(QStringLiteral("Print...")), Tr(QStringLiteral("Print")));
     buttons->addStretch();
     middle->addLayout(buttons);
     layout->addLayout(middle);
 
+    // What all fonts are shaped with.
+    auto *shaping = new QHBoxLayout;
+    ListFeatures = new QListWidget;
+    ListFeatures->setObjectName(QStringLiteral("ListFeatures"));
+    ListFeatures->setMaximumHeight(110);
+    ListFeatures->setAccessibleName(Tr(QStringLiteral("Features")));
+    ListFeatures->setAccessibleDescription(
+        Tr(QStringLiteral("Ticked: on for every font that has it; unticked: off; partly ticked: each font's own choice")));
+    ListFeatures->setToolTip(ListFeatures->accessibleDescription());
+    shaping->addWidget(ListFeatures, 1);
+    auto *form = new QFormLayout;
+    ComboInstance = new QComboBox;
+    ComboInstance->setObjectName(QStringLiteral("ComboInstance"));
+    ComboInstance->setAccessibleName(Tr(QStringLiteral("Instance")));
+    ComboInstance->setAccessibleDescription(Tr(QStringLiteral("Applies to every font that has an instance of this name")));
+    form->addRow(Tr(QStringLiteral("Instance:")), ComboInstance);
+    ComboLanguage = new QComboBox;
+    ComboLanguage->setObjectName(QStringLiteral("ComboLanguage"));
+    ComboLanguage->setAccessibleName(Tr(QStringLiteral("Language")));
+    ComboLanguage->setAccessibleDescription(Tr(QStringLiteral("Applies to every font that has this language system")));
+    form->addRow(Tr(QStringLiteral("Language:")), ComboLanguage);
+    panelAxes_ = new QWidget;
+    panelAxes_->setObjectName(QStringLiteral("PanelAxes"));
+    new QFormLayout(panelAxes_);
+    panelAxes_->layout()->setContentsMargins(0, 0, 0, 0);
+    form->addRow(panelAxes_);
+    shaping->addLayout(form, 1);
+    layout->addLayout(shaping);
+
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ScrollView"));
+    scroll->setAccessibleName(Tr(QStringLiteral("Compared fonts drawn")));
     View = new TCompareView;
+    View->setAccessibleName(Tr(QStringLiteral("Compared fonts drawn")));
+    View->SetDrawer(drawer_.get());
     scroll->setWidget(View);
     scroll->setWidgetResizable(true);
     layout->addWidget(scroll, 1);
@@ -137,6 +186,18 @@ TFormCompare::TFormCompare(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(EditText, &QLineEdit::textChanged, this, &TFormCompare::refresh);
     connect(SpinSize, &QSpinBox::valueChanged, this, &TFormCompare::refresh);
     connect(CheckOverlay, &QCheckBox::toggled, this, &TFormCompare::refresh);
+    connect(ListFeatures, &QListWidget::itemChanged, this, &TFormCompare::shapingChanged);
+    connect(ComboInstance, &QComboBox::currentIndexChanged, this, [this] {
+        // An instance sets every axis: the values set by hand give way.
+        if (filling_)
+            return;
+        filling_ = true;
+        for (QDoubleSpinBox *spin : SpinAxes)
+            spin->setValue(spin->minimum());
+        filling_ = false;
+        shapingChanged();
+    });
+    connect(ComboLanguage, &QComboBox::currentIndexChanged, this, &TFormCompare::shapingChanged);
     connect(ListFonts, &QListWidget::itemSelectionChanged, this, [this] {
         const int row = ListFonts->currentRow();
         ButtonUp->setEnabled(row > 0);
@@ -174,6 +235,102 @@ QString TFormCompare::AddInstalledFamily(const QString &family)
     return Tr(QStringLiteral("%1 added to compare (%2 of %3).")).arg(family).arg(fonts_.Count()).arg(TCompareList::MaxFonts);
 }
 
+TCompareShaping TFormCompare::Shaping() const
+{
+    TCompareShaping shaping;
+    for (int i = 0; i < ListFeatures->count(); ++i) {
+        const QListWidgetItem *item = ListFeatures->item(i);
+        if (item->checkState() != Qt::PartiallyChecked)
+            shaping.features.insert(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+    }
+    shaping.instance = ComboInstance->currentData().toString();
+    for (const QDoubleSpinBox *spin : SpinAxes)
+        if (spin->value() > spin->minimum())
+            shaping.axes.insert(spin->property("tag").toString(), float(spin->value()));
+    const QStringList system = ComboLanguage->currentData().toStringList();
+    if (system.size() == 2)
+        shaping.system = {system[0], system[1]};
+    return shaping;
+}
+
+void TFormCompare::shapingChanged()
+{
+    if (filling_)
+        return;
+    drawer_->SetShaping(Shaping());
+    View->SetContent(&fonts_.Fonts(), EditText->text(), SpinSize->value(),
+                     CheckOverlay->isChecked() && fonts_.Count() == 2);
+}
+
+void TFormCompare::fillShapingControls()
+{
+    QList<std::shared_ptr<const TTextFace>> faces;
+    for (const TCompareFont &f : fonts_.Fonts())
+        if (drawer_->Problem(f).isEmpty())
+            faces << drawer_->Face(f);
+    TShapingOffer offer = OfferOf(faces);
+    if (offer == offer_ && ComboInstance->count() > 0)
+        return;
+    offer_ = std::move(offer);
+    const TCompareShaping was = Shaping();
+    filling_ = true;
+
+    ListFeatures->clear();
+    for (const TFontFeature &f : offer_.features) {
+        auto *item = new QListWidgetItem(f.name.isEmpty() ? f.tag : QStringLiteral("%1  %2").arg(f.tag, f.name),
+                                         ListFeatures);
+        item->setData(Qt::UserRole, f.tag);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
+        const auto it = was.features.constFind(f.tag);
+        item->setCheckState(it == was.features.cend() ? Qt::PartiallyChecked : *it ? Qt::Checked : Qt::Unchecked);
+    }
+    if (offer_.features.isEmpty()) {
+        auto *item = new QListWidgetItem(Tr(QStringLiteral("No font here has OpenType features")), ListFeatures);
+        item->setFlags(Qt::NoItemFlags);
+    }
+
+    ComboInstance->clear();
+    ComboInstance->addItem(Tr(QStringLiteral("Default")), QString());
+    for (const QString &name : offer_.instances)
+        ComboInstance->addItem(name, name);
+    ComboInstance->setCurrentIndex(std::max(0, ComboInstance->findData(was.instance)));
+    ComboInstance->setEnabled(!offer_.instances.isEmpty());
+
+    auto *axesForm = static_cast<QFormLayout *>(panelAxes_->layout());
+    while (axesForm->rowCount() > 0)
+        axesForm->removeRow(0);
+    SpinAxes.clear();
+    for (const TOfferedAxis &a : offer_.axes) {
+        auto *spin = new QDoubleSpinBox(panelAxes_);
+        spin->setObjectName(QStringLiteral("SpinAxis_%1").arg(a.tag));
+        spin->setProperty("tag", a.tag);
+        spin->setDecimals(2);
+        // One step below the axis: no value of its own, the instance's.
+        const double step = std::max(0.01, double(a.maximum - a.minimum) / 100);
+        spin->setSingleStep(step);
+        spin->setRange(a.minimum - step, a.maximum);
+        spin->setSpecialValueText(Tr(QStringLiteral("as the instance")));
+        const auto it = was.axes.constFind(a.tag);
+        spin->setValue(it == was.axes.cend() ? spin->minimum() : double(*it));
+        spin->setAccessibleName(Tr(QStringLiteral("%1 axis")).arg(a.name));
+        spin->setAccessibleDescription(Tr(QStringLiteral("Applies to every font that has this axis")));
+        axesForm->addRow(QStringLiteral("%1 %2:").arg(a.tag, a.name), spin);
+        connect(spin, &QDoubleSpinBox::valueChanged, this, &TFormCompare::shapingChanged);
+        SpinAxes.append(spin);
+    }
+
+    ComboLanguage->clear();
+    ComboLanguage->addItem(LanguageSystemName({}), QStringList());
+    for (const TLanguageSystem &system : offer_.systems)
+        ComboLanguage->addItem(LanguageSystemName(system), QStringList{system.script, system.language});
+    ComboLanguage->setCurrentIndex(
+        std::max(0, was.system.script.isEmpty() ? 0
+                                                : ComboLanguage->findData(QStringList{was.system.script, was.system.language})));
+    ComboLanguage->setEnabled(!offer_.systems.isEmpty());
+    filling_ = false;
+    drawer_->SetShaping(Shaping());
+}
+
 void TFormCompare::refresh()
 {
     const int row = ListFonts->currentRow();
@@ -192,6 +349,7 @@ void TFormCompare::refresh()
     ButtonUp->setEnabled(ListFonts->currentRow() > 0);
     ButtonDown->setEnabled(ListFonts->currentRow() >= 0 && ListFonts->currentRow() + 1 < n);
     ButtonRemove->setEnabled(ListFonts->currentRow() >= 0);
+    fillShapingControls();
     View->SetContent(&fonts_.Fonts(), EditText->text(), SpinSize->value(), CheckOverlay->isChecked() && n == 2);
 }
 

@@ -5,6 +5,7 @@
 // and their printed sheet.
 
 #include "compare/comparefonts.h"
+#include "compare/compareshaping.h"
 
 #include <QWidget>
 
@@ -12,6 +13,8 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -19,24 +22,25 @@ class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 class TQvReport;
+class TShapedBlockDrawer;
 
-// The area that draws the blocks; its drawer is the seam a text engine of
-// its own takes over.
+// The area that draws the blocks through a drawer its window owns.
 class TCompareView final : public QWidget
 {
     Q_OBJECT
 public:
     explicit TCompareView(QWidget *parent = nullptr);
     void SetContent(const QList<TCompareFont> *fonts, const QString &text, int points, bool overlay);
-    void SetDrawer(std::unique_ptr<TFontBlockDrawer> drawer);
-    const TFontBlockDrawer &Drawer() const { return *drawer_; }
+    // The drawer (kept by the caller while the view draws); null draws nothing.
+    void SetDrawer(const TFontBlockDrawer *drawer);
+    const TFontBlockDrawer *Drawer() const { return drawer_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::unique_ptr<TFontBlockDrawer> drawer_;
+    const TFontBlockDrawer *drawer_ = nullptr;
     TCompareLabels labels_;
     const QList<TCompareFont> *fonts_ = nullptr;
     QString text_;
@@ -59,9 +63,22 @@ public:
     QPushButton *ButtonUp = nullptr, *ButtonDown = nullptr, *ButtonRemove = nullptr;
     QCheckBox *CheckOverlay = nullptr;
     QPushButton *ButtonDifferences = nullptr, *ButtonPrint = nullptr;
+    // What every font is shaped with: the features of all fonts (ticked on,
+    // unticked off, partly ticked: each font's own choice; the tag is the
+    // item's data), the named instances of all fonts ("" the default), a
+    // value per axis tag (at its minimum: the instance's), the language
+    // systems of all fonts (the first: found from the text).
+    QListWidget *ListFeatures = nullptr;
+    QComboBox *ComboInstance = nullptr;
+    QList<QDoubleSpinBox *> SpinAxes; // objectName "SpinAxis_<tag>"
+    QComboBox *ComboLanguage = nullptr;
     TCompareView *View = nullptr;
 
     const TCompareList &Fonts() const { return fonts_; }
+    // The drawer of the blocks, on the text engine.
+    const TShapedBlockDrawer &Drawer() const { return *drawer_; }
+    // The choices as the controls show them.
+    TCompareShaping Shaping() const;
     // Adds a face of a file or an installed family; the text for the
     // status line of the window that added it ("... added to compare (2 of
     // 8)", "... is compared already", "The compare window is full").
@@ -86,8 +103,17 @@ public:
 
 private:
     void refresh();
+    // Fills the shaping controls from what the fonts offer, keeping the
+    // choices still offered.
+    void fillShapingControls();
+    // Hands the controls' choices to the drawer and redraws.
+    void shapingChanged();
 
     TCompareList fonts_;
+    std::unique_ptr<TShapedBlockDrawer> drawer_;
+    TShapingOffer offer_;
+    QWidget *panelAxes_ = nullptr;
+    bool filling_ = false;
     std::function<TQvReport *()> reportSource_;
 };
 

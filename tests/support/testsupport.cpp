@@ -3,13 +3,18 @@
 #include "platform/system/application.h"
 #include "platform/system/paths.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 TestSandbox::TestSandbox()
@@ -96,4 +101,24 @@ QByteArray ReadTestFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList ControlsWithoutAccessibleName(const QWidget *window)
+{
+    const auto isComposite = [](const QWidget *w) {
+        return qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+               || qobject_cast<const QAbstractItemView *>(w);
+    };
+    QStringList unnamed;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (qobject_cast<const QScrollBar *>(w) || w->isWindow())
+            continue;
+        bool part = false;
+        for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            part = part || isComposite(p);
+        const bool control = w->focusPolicy() != Qt::NoFocus || isComposite(w) || qobject_cast<const QAbstractButton *>(w);
+        if (control && !part && w->accessibleName().isEmpty())
+            unnamed << QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+    }
+    return unnamed;
 }

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
 
 class QDialog;
+class QWidget;
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray ReadTestFile(const QString &path);
@@ -57,3 +59,9 @@ QString SystemFontFile(const QString &fileName);
 // leaves open is then ended with -1, so that a fault fails the test instead
 // of blocking it.
 void OnModal(std::function<void(QDialog *)> action);
+
+// The controls of a window without an accessible name of their own, each as
+// "class objectName". A control is a widget that takes the focus or a
+// button, spin box, combo box or list; the parts of such a control (a spin
+// box's edit, a list's header and scroll bars) are named by the control.
+QStringList ControlsWithoutAccessibleName(const QWidget *window);
