@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +69,7 @@ TEST_F(CompareShaped, ChoicesApplyToTheFontsThatHaveThem)
     TCompareShaping thinAxis;
     thinAxis.axes.insert(QStringLiteral("wght"), 100);
     TCompareShaping turkish;
-    turkish.system = {QStringLiteral("latn"), QStringLiteral("TRK ")};
+    turkish.system = {QStringLiteral("latn"), QStringLiteral("TRK")};
     TCompareShaping blackThenAxis = black;
     blackThenAxis.axes.insert(QStringLiteral("wght"), 400); // the axis value wins over the instance
     struct Case
@@ -87,7 +89,6 @@ TEST_F(CompareShaped, ChoicesApplyToTheFontsThatHaveThem)
         {"axis value over the instance", blackThenAxis, QStringLiteral("aa"), false, false},
         {"language system", turkish, QStringLiteral("bb"), true, false},
     };
-    // The system's tag as the font declares it (TagText keeps the blank).
     ASSERT_TRUE(TTextFace::FromFile(features)->LanguageSystems().contains(turkish.system));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +194,7 @@ TEST_F(CompareShaped, WindowOffersWhatTheFontsHaveAndRedraws)
     EXPECT_GE(window.ComboInstance->findText(QStringLiteral("Black")), 1);
     ASSERT_EQ(window.SpinAxes.size(), 1);
     EXPECT_EQ(window.SpinAxes[0]->objectName(), "SpinAxis_wght");
-    EXPECT_GE(window.ComboLanguage->findData(QStringList{"latn", "TRK "}), 1);
+    EXPECT_GE(window.ComboLanguage->findData(QStringList{"latn", "TRK"}), 1);
 
     const QImage plain = window.View->grab().toImage();
     window.ListFeatures->item(2)->setCheckState(Qt::Checked); // smcp
@@ -203,12 +204,15 @@ TEST_F(CompareShaped, WindowOffersWhatTheFontsHaveAndRedraws)
     window.ComboInstance->setCurrentIndex(window.ComboInstance->findText(QStringLiteral("Black")));
     EXPECT_EQ(window.Drawer().Shaping().instance, "Black");
     EXPECT_NE(window.View->grab().toImage(), smallCaps);
-    // The choices stay when a font leaves and comes back.
+    // A font leaving keeps the choices the others still offer and drops the
+    // ones none offers any more.
     window.ListFonts->setCurrentRow(1);
     window.ButtonRemove->click();
-    window.AddFile(variable);
-    EXPECT_EQ(window.Drawer().Shaping().instance, "Black");
     EXPECT_EQ(window.Drawer().Shaping().features.value(QStringLiteral("smcp")), true);
+    EXPECT_EQ(window.Drawer().Shaping().instance, "");
+    EXPECT_TRUE(window.SpinAxes.isEmpty());
+    window.AddFile(variable);
+    ASSERT_EQ(window.SpinAxes.size(), 1);
     // An axis value set by hand gives way to an instance chosen later.
     window.SpinAxes[0]->setValue(700);
     EXPECT_EQ(window.Drawer().Shaping().axes.value(QStringLiteral("wght")), 700.f);
