@@ -17,6 +17,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -57,7 +58,7 @@ void BM_CompareRedraw(benchmark::State &state)
     drawer.SetShaping(shaping);
     TCompareLabels labels; // kept between redraws, as the window keeps them
     constexpr int Points = 24;
-    constexpr int Rounds = 20;
+    constexpr int Rounds = 41;
     // The bound: each font's text shaped once by the engine, drawn alone.
     std::vector<std::unique_ptr<TShapedText>> singles;
     for (const TCompareFont &f : list->Fonts()) {
@@ -74,28 +75,43 @@ void BM_CompareRedraw(benchmark::State &state)
         for (const auto &s : singles)
             s->Draw(p, QPointF(8, 40));
     }
+    const auto drawCompare = [&] {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        DrawCompareBlocks(p, drawer, list->Fonts(), kText, Points, image.rect(), false, &labels);
+    };
+    const auto drawSingles = [&] {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        int y = 40;
+        for (const auto &s : singles) {
+            s->Draw(p, QPointF(8, y));
+            y += 60;
+        }
+    };
+    // Each round's time of each way; a run's figure is the median round, so
+    // that a round another process interrupted does not count.
+    const auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return double(v[v.size() / 2]) / 1e6;
+    };
     double compare = 0, single = 0;
     for (auto _ : state) {
+        // The two ways take turns, each first in every other round, so that
+        // a burst of load from elsewhere falls on both alike.
+        std::vector<qint64> compareNs, singleNs;
         QElapsedTimer t;
-        t.start();
         for (int r = 0; r < Rounds; ++r) {
-            image.fill(Qt::white);
-            QPainter p(&image);
-            DrawCompareBlocks(p, drawer, list->Fonts(), kText, Points, image.rect(), false, &labels);
-        }
-        compare = double(t.nsecsElapsed()) / 1e6 / Rounds;
-        t.restart();
-        for (int r = 0; r < Rounds; ++r) {
-            image.fill(Qt::white);
-            QPainter p(&image);
-            p.setPen(Qt::black);
-            int y = 40;
-            for (const auto &s : singles) {
-                s->Draw(p, QPointF(8, y));
-                y += 60;
+            for (int way = 0; way < 2; ++way) {
+                const bool isCompare = (way == 0) == (r % 2 == 0);
+                t.start();
+                isCompare ? drawCompare() : drawSingles();
+                (isCompare ? compareNs : singleNs).push_back(t.nsecsElapsed());
             }
         }
-        single = double(t.nsecsElapsed()) / 1e6 / Rounds;
+        compare = median(compareNs);
+        single = median(singleNs);
     }
     state.counters["value"] = compare;
     state.counters["bound"] = single;

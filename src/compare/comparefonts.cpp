@@ -10,7 +10,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
-#include <QStaticText>
+#include <QImage>
 
 namespace {
 
@@ -210,19 +210,32 @@ int DrawCompareBlocks(QPainter &painter, const TFontBlockDrawer &drawer, const Q
     TCompareLabels &laidOut = labels ? *labels : own;
     if (laidOut.size() > 256)
         laidOut.clear();
-    const QString fontKey = label.key() + QLatin1Char('@') + QString::number(painter.device()->logicalDpiY());
+    const int dpi = painter.device()->logicalDpiY();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QString fontKey = label.key() + QLatin1Char('@') + QString::number(dpi) + QLatin1Char('x')
+                            + QString::number(ratio);
     const auto drawLabel = [&](const QString &caption, const QColor &color) {
-        const QString key = fontKey + QLatin1Char('\n') + QString::number(area.width()) + QLatin1Char('\n') + caption;
+        const QString key = fontKey + QLatin1Char('\n') + QString::number(area.width()) + QLatin1Char('\n')
+                            + QString::number(color.rgba()) + QLatin1Char('\n') + caption;
         auto it = laidOut.find(key);
         if (it == laidOut.end()) {
-            QStaticText t(labelMetrics.elidedText(caption, Qt::ElideMiddle, area.width()));
-            t.setTextFormat(Qt::PlainText);
-            t.prepare(QTransform(), label);
-            it = laidOut.insert(key, t);
+            // Drawn once into an image at the device's resolution: a redraw
+            // only copies it.
+            const QString shown = labelMetrics.elidedText(caption, Qt::ElideMiddle, area.width());
+            const QSize size(std::max(1, labelMetrics.horizontalAdvance(shown) + 2), labelMetrics.height());
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.setDotsPerMeterX(qRound(painter.device()->logicalDpiX() / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setFont(label);
+            p.setPen(color);
+            p.drawText(QPointF(0, labelMetrics.ascent()), shown);
+            p.end();
+            it = laidOut.insert(key, image);
         }
-        painter.setFont(label);
-        painter.setPen(color);
-        painter.drawStaticText(area.left(), y + Padding, *it);
+        painter.drawImage(QPoint(area.left(), y + Padding), *it);
         y += Padding + labelMetrics.height();
     };
     if (overlay && fonts.size() == 2 && drawer.Problem(fonts[0]).isEmpty() && drawer.Problem(fonts[1]).isEmpty()) {

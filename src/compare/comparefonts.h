@@ -9,7 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
-#include <QStaticText>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -121,9 +121,9 @@ private:
     mutable QHash<QString, Sized> cache_;
 };
 
-// The labels of the blocks as laid out once, kept by the one who draws
-// them again and again.
-using TCompareLabels = QHash<QString, QStaticText>;
+// The labels of the blocks as drawn once, kept by the one who draws them
+// again and again.
+using TCompareLabels = QHash<QString, QImage>;
 
 // Draws the label and the text of each font, one block under the other,
 // in the width of `area`; returns the height used. With overlay and two

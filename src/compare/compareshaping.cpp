@@ -3,17 +3,6 @@
 
 #include <algorithm>
 
-QString TCompareShaping::Key() const
-{
-    QString key;
-    for (auto it = features.cbegin(); it != features.cend(); ++it)
-        key += it.key() + (it.value() ? QLatin1Char('+') : QLatin1Char('-'));
-    key += QLatin1Char('|') + instance + QLatin1Char('|');
-    for (auto it = axes.cbegin(); it != axes.cend(); ++it)
-        key += it.key() + QLatin1Char('=') + QString::number(double(it.value())) + QLatin1Char(' ');
-    return key + QLatin1Char('|') + system.script + QLatin1Char('/') + system.language;
-}
-
 TTextSettings ShapingForFace(const TCompareShaping &shaping, const TTextFace &face, const QString &text,
                              qreal pixelSize)
 {

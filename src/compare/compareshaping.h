@@ -23,8 +23,6 @@ struct TCompareShaping
     TLanguageSystem system;         // an empty script: found from the text
 
     bool operator==(const TCompareShaping &) const = default;
-    // A text that differs whenever the choices do (for keeping shaped texts).
-    QString Key() const;
 };
 
 // The choices as one face takes them, for that text and size: only features

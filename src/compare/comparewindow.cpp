@@ -264,10 +264,14 @@ void TFormCompare::shapingChanged()
 
 void TFormCompare::fillShapingControls()
 {
+    // Read again only when the fonts change, not for a text or size.
     QList<std::shared_ptr<const TTextFace>> faces;
     for (const TCompareFont &f : fonts_.Fonts())
         if (drawer_->Problem(f).isEmpty())
             faces << drawer_->Face(f);
+    if (faces == offerFaces_ && ComboInstance->count() > 0)
+        return;
+    offerFaces_ = faces;
     TShapingOffer offer = OfferOf(faces);
     if (offer == offer_ && ComboInstance->count() > 0)
         return;

@@ -112,6 +112,7 @@ private:
     TCompareList fonts_;
     std::unique_ptr<TShapedBlockDrawer> drawer_;
     TShapingOffer offer_;
+    QList<std::shared_ptr<const TTextFace>> offerFaces_; // the faces offer_ is of
     QWidget *panelAxes_ = nullptr;
     bool filling_ = false;
     std::function<TQvReport *()> reportSource_;

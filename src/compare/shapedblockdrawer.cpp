@@ -22,11 +22,6 @@ int Dpi(const QPainter &painter)
     return dpi > 0 ? dpi : 96;
 }
 
-QString FaceKey(const TCompareFont &font)
-{
-    return font.file + QLatin1Char('\n') + QString::number(font.face);
-}
-
 } // namespace
 
 void TShapedBlockDrawer::SetShaping(const TCompareShaping &shaping)
@@ -34,18 +29,27 @@ void TShapedBlockDrawer::SetShaping(const TCompareShaping &shaping)
     if (shaping == shaping_)
         return;
     shaping_ = shaping;
-    shapingKey_ = shaping.Key();
+    shaped_.clear();
+}
+
+const TShapedBlockDrawer::FaceEntry &TShapedBlockDrawer::Entry(const TCompareFont &font) const
+{
+    const FaceKey key{font.file, font.face};
+    auto it = faces_.find(key);
+    if (it == faces_.end()) {
+        FaceEntry entry;
+        if (!font.file.isEmpty()) {
+            entry.face = TTextFace::FromFile(font.file, font.face);
+            entry.problem = entry.face->Problem();
+        }
+        it = faces_.insert(key, entry);
+    }
+    return *it;
 }
 
 std::shared_ptr<const TTextFace> TShapedBlockDrawer::Face(const TCompareFont &font) const
 {
-    if (font.file.isEmpty())
-        return nullptr;
-    const QString key = FaceKey(font);
-    auto it = faces_.find(key);
-    if (it == faces_.end())
-        it = faces_.insert(key, TTextFace::FromFile(font.file, font.face));
-    return *it;
+    return Entry(font).face;
 }
 
 QString TShapedBlockDrawer::Problem(const TCompareFont &font) const
@@ -54,16 +58,14 @@ QString TShapedBlockDrawer::Problem(const TCompareFont &font) const
         return font.error;
     if (font.file.isEmpty())
         return Tr(QStringLiteral("the font system names no file of this family"));
-    const auto face = Face(font);
-    return face->Valid() ? QString() : face->Problem();
+    const FaceEntry &entry = Entry(font);
+    return entry.face->Valid() ? QString() : entry.problem;
 }
 
 const TShapedText &TShapedBlockDrawer::Shaped(QPainter &painter, const TCompareFont &font, const QString &text,
                                               int points) const
 {
-    const qreal pixels = points * Dpi(painter) / 72.0;
-    const QString key = FaceKey(font) + QLatin1Char('\n') + QString::number(pixels) + QLatin1Char('\n') + shapingKey_
-                        + QLatin1Char('\n') + text;
+    const ShapedKey key{{font.file, font.face}, points * Dpi(painter) / 72.0, text};
     auto it = shaped_.find(key);
     if (it == shaped_.end()) {
         if (shaped_.size() >= MaxShaped)
@@ -71,8 +73,8 @@ const TShapedText &TShapedBlockDrawer::Shaped(QPainter &painter, const TCompareF
         const auto face = Face(font);
         auto shaped = std::make_shared<TShapedText>(face ? face : TTextFace::FromData({}));
         if (face && face->Valid())
-            ApplySettings(ShapingForFace(shaping_, *face, text, pixels), *shaped);
-        shaped->SetPixelSize(pixels);
+            ApplySettings(ShapingForFace(shaping_, *face, text, key.pixels), *shaped);
+        shaped->SetPixelSize(key.pixels);
         shaped->SetText(text);
         it = shaped_.insert(key, shaped);
     }
@@ -83,14 +85,15 @@ int TShapedBlockDrawer::BlockHeight(QPainter &painter, const TCompareFont &font,
 {
     // The label's line in the window's font at the label size, measured once.
     const QFont labelFont = CompareLabelFont(painter.font());
-    const QString labelKey = labelFont.key() + QLatin1Char('@') + QString::number(Dpi(painter));
-    auto it = labelHeights_.find(labelKey);
-    if (it == labelHeights_.end())
-        it = labelHeights_.insert(labelKey, QFontMetrics(labelFont, painter.device()).height());
+    if (labelDpi_ != Dpi(painter) || labelFont_ != labelFont) {
+        labelFont_ = labelFont;
+        labelDpi_ = Dpi(painter);
+        labelHeight_ = QFontMetrics(labelFont, painter.device()).height();
+    }
     if (!Problem(font).isEmpty())
-        return 2 * *it + 2 * Padding;
+        return 2 * labelHeight_ + 2 * Padding;
     const TShapedText &shaped = Shaped(painter, font, text, points);
-    return *it + int(std::ceil(shaped.Ascent() + shaped.Descent())) + 2 * Padding;
+    return labelHeight_ + int(std::ceil(shaped.Ascent() + shaped.Descent())) + 2 * Padding;
 }
 
 void TShapedBlockDrawer::DrawText(QPainter &painter, const TCompareFont &font, const QString &text, int points, int x,

@@ -9,7 +9,9 @@
 #include "compare/compareshaping.h"
 #include "textengine/shapedtext.h"
 
+#include <QFont>
 #include <QHash>
+#include <QHashFunctions>
 
 #include <memory>
 
@@ -34,9 +36,37 @@ public:
     const TShapedText &Shaped(QPainter &painter, const TCompareFont &font, const QString &text, int points) const;
 
 private:
+    // A face of a file, and what is wrong with it ("" when nothing).
+    struct FaceEntry
+    {
+        std::shared_ptr<const TTextFace> face;
+        QString problem;
+    };
+    struct FaceKey
+    {
+        QString file;
+        int face = 0;
+        bool operator==(const FaceKey &) const = default;
+    };
+    struct ShapedKey
+    {
+        FaceKey face;
+        qreal pixels = 0;
+        QString text;
+        bool operator==(const ShapedKey &) const = default;
+    };
+    friend size_t qHash(const FaceKey &key, size_t seed) { return qHashMulti(seed, key.file, key.face); }
+    friend size_t qHash(const ShapedKey &key, size_t seed)
+    {
+        return qHashMulti(seed, key.face.file, key.face.face, key.pixels, key.text);
+    }
+    const FaceEntry &Entry(const TCompareFont &font) const;
+
     TCompareShaping shaping_;
-    QString shapingKey_;
-    mutable QHash<QString, std::shared_ptr<const TTextFace>> faces_;
-    mutable QHash<QString, std::shared_ptr<TShapedText>> shaped_;
-    mutable QHash<QString, int> labelHeights_;
+    mutable QHash<FaceKey, FaceEntry> faces_;
+    // Shaped with shaping_; emptied when it changes.
+    mutable QHash<ShapedKey, std::shared_ptr<TShapedText>> shaped_;
+    // The label line's height for the last label font and resolution.
+    mutable QFont labelFont_;
+    mutable int labelDpi_ = 0, labelHeight_ = 0;
 };
