@@ -2,6 +2,7 @@
 // block drawer: order, removal, broken fonts, the overlay of two.
 #include "compare/comparefonts.h"
 #include "compare/comparewindow.h"
+#include "compare/shapedblockdrawer.h"
 
 #include "platform/fonts/fontresources.h"
 #include "support/fonttestdata.h"
@@ -137,16 +138,25 @@ TEST_F(CompareFonts, TheFamilyDrawerDrawsEachFace)
     TCompareList list;
     list.AddFile(a);
     list.AddFile(narrow);
-    const TFamilyBlockDrawer drawer;
-    const auto picture = [&](int index) {
-        QImage image(300, 80, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        drawer.DrawText(p, list.Fonts()[index], QStringLiteral("HHH"), 30, 4, 60, Qt::black);
-        return image;
-    };
-    EXPECT_NE(picture(0), picture(1)) << "H is drawn as O in the second";
-    EXPECT_EQ(picture(0), picture(0));
+    // The main window's drawing and the text engine's, which the window uses.
+    const TFamilyBlockDrawer family;
+    const TShapedBlockDrawer shaped;
+    for (const TFontBlockDrawer *drawer : {static_cast<const TFontBlockDrawer *>(&family),
+                                           static_cast<const TFontBlockDrawer *>(&shaped)}) {
+        SCOPED_TRACE(drawer == &family ? "family drawer" : "shaped drawer");
+        const auto picture = [&](int index) {
+            QImage image(300, 80, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            drawer->DrawText(p, list.Fonts()[index], QStringLiteral("HHH"), 30, 4, 60, Qt::black);
+            return image;
+        };
+        EXPECT_NE(picture(0), picture(1)) << "H is drawn as O in the second";
+        EXPECT_EQ(picture(0), picture(0));
+        QImage blank(300, 80, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        EXPECT_NE(picture(0), blank) << "something is drawn";
+    }
 }
 
 TEST_F(CompareFonts, WindowReordersRemovesAndTellsDifferences)
