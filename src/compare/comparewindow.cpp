@@ -240,7 +240,7 @@ TCompareShaping TFormCompare::Shaping() const
     TCompareShaping shaping;
     for (int i = 0; i < ListFeatures->count(); ++i) {
         const QListWidgetItem *item = ListFeatures->item(i);
-        if (item->checkState() != Qt::PartiallyChecked)
+        if (!item->data(Qt::UserRole).toString().isEmpty() && item->checkState() != Qt::PartiallyChecked)
             shaping.features.insert(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
     }
     shaping.instance = ComboInstance->currentData().toString();

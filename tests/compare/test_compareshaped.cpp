@@ -213,6 +213,15 @@ TEST_F(CompareShaped, WindowOffersWhatTheFontsHaveAndRedraws)
     EXPECT_TRUE(window.SpinAxes.isEmpty());
     window.AddFile(variable);
     ASSERT_EQ(window.SpinAxes.size(), 1);
+    // Fonts without features: the list says so and nothing is chosen.
+    {
+        TFormCompare plain;
+        plain.AddFile(variable);
+        ASSERT_EQ(plain.ListFeatures->count(), 1);
+        EXPECT_TRUE(plain.ListFeatures->item(0)->data(Qt::UserRole).toString().isEmpty());
+        EXPECT_TRUE(plain.Shaping().features.isEmpty());
+        EXPECT_FALSE(plain.ComboLanguage->isEnabled());
+    }
     // An axis value set by hand gives way to an instance chosen later.
     window.SpinAxes[0]->setValue(700);
     EXPECT_EQ(window.Drawer().Shaping().axes.value(QStringLiteral("wght")), 700.f);
