@@ -211,7 +211,10 @@ private:
     void FormDestroy();
     void SetUpPrinting();
     bool PrintingPossible() const;
-    bool AwaitPrinterList();
+    // Before printing: the printer list, waited for a moment; without an
+    // answer from the print server the PDF printer alone serves, and the
+    // user is told once.
+    void AwaitPrinterList();
     void DrawStylePictures();
     void SetUpKeyboard();
     void ShowSource(bool fromFiles);

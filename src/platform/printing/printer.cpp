@@ -26,12 +26,16 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +48,23 @@ const QString kCannotStart = QStringLiteral("Der Druckauftrag konnte nicht gesta
 const QString kCannotNewPage = QStringLiteral("Es konnte keine neue Seite begonnen werden");
 const QString kCannotEnd = QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden");
 const QString kListUnavailable = QStringLiteral("Die Druckerliste ist nicht verfügbar");
+
+// A printer error: the class library's text, and on a line of its own what
+// happened, in the user's words (which file, which printer, why).
+EPrinter PrinterError(const QString &text, const QString &what)
+{
+    return EPrinter(what.isEmpty() ? text : text + QLatin1Char('\n') + what);
+}
+
+QString FileReason(const QString &file, const QString &reason)
+{
+    return Tr(QStringLiteral("%1 cannot be written: %2")).arg(file, reason);
+}
+
+QString QueueNotReady(const QString &queue)
+{
+    return Tr(QStringLiteral("The printer %1 does not take documents now.")).arg(queue);
+}
 
 // Resolution of the PDF printer, dots per inch.
 constexpr int kPdfResolution = 600;
@@ -157,9 +178,15 @@ public:
         const qsizetype slash = target.lastIndexOf('/');
         TReplacingFile::RemoveStale(slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : "."), TempPrefix);
         // The PDF writer writes the file by its name.
-        return file_.Create(mode) && file_.CloseFd();
+        if (file_.Create(mode) && file_.CloseFd())
+            return true;
+        reason_ = ErrnoText(errno);
+        return false;
     }
     QString TempName() const { return DecodeFileName(file_.TempPath()); }
+    QString TargetName() const { return DecodeFileName(file_.Target()); }
+    // Why Open or Commit failed, in the user's words.
+    const QString &Reason() const { return reason_; }
 
     // Checks that the written file is a whole PDF and that it reached the
     // disk, then puts it in the target's place. False when any of that fails;
@@ -167,11 +194,25 @@ public:
     bool Commit()
     {
         const int fd = ::open(file_.TempPath().constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            reason_ = ErrnoText(errno);
             return false;
+        }
         const bool complete = Complete(fd);
+        // The PDF writer does not say why it stopped; a full disk is the
+        // usual cause and can be seen.
+        struct statvfs fs {};
+        const bool full = !complete && ::fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0;
         ::close(fd);
-        return complete && file_.Commit(true);
+        if (!complete) {
+            reason_ = full ? ErrnoText(ENOSPC) : Tr(QStringLiteral("The PDF could not be written whole."));
+            return false;
+        }
+        if (!file_.Commit(true)) {
+            reason_ = ErrnoText(errno);
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -202,7 +243,10 @@ private:
         return QByteArray(tail, int(n)).trimmed().endsWith("%%EOF");
     }
 
+    static QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
     TReplacingFile file_;
+    QString reason_;
 };
 
 // The printer's drawing surface. Outside a document it only measures; in a
@@ -367,16 +411,35 @@ void TPrinter::LoadList()
 {
     if (listFails_)
         throw EPrinter(kListUnavailable);
+    if (withoutServer_) {
+        // The server's answer joins the list once it is there, never in the
+        // middle of a document.
+        if (!printing_ && listThread_ && listThread_->isFinished())
+            TakeSystemList();
+        return;
+    }
     if (listLoaded_)
         return;
     // The list is read on a thread of its own, and never waited for without
     // a bound: a print server may take connections and never answer.
-    if (!WaitForList(listWaitMs_))
-        throw EPrinter(kListUnavailable);
+    if (!WaitForList(listWaitMs_)) {
+        GoOnWithoutList();
+        return;
+    }
+    TakeSystemList();
+}
+
+void TPrinter::TakeSystemList()
+{
     const SystemList list = *listResult_;
     listThread_->wait();
     listThread_.reset();
     listResult_.reset();
+    // The PDF printer chosen while the server was silent stays chosen, with
+    // the capabilities measured for it.
+    std::optional<Entry> pdfInUse;
+    if (withoutServer_ && !entries_.empty())
+        pdfInUse = entries_.back();
     entries_.clear();
     defaultIndex_ = -1;
     for (const QString &name : list.names) {
@@ -390,11 +453,37 @@ void TPrinter::LoadList()
     Entry pdf;
     pdf.name = PdfPrinterName();
     pdf.kind = Entry::Pdf;
-    entries_.push_back(pdf);
+    entries_.push_back(pdfInUse ? *pdfInUse : pdf);
     // Without a system default the PDF printer, which every machine has, is the default.
     if (defaultIndex_ < 0)
         defaultIndex_ = int(entries_.size()) - 1;
+    if (pdfInUse)
+        index_ = int(entries_.size()) - 1;
+    withoutServer_ = false;
     listLoaded_ = true;
+}
+
+void TPrinter::GoOnWithoutList()
+{
+    if (listLoaded_ || listFails_ || ListKnown())
+        return;
+    StartListRead();
+    entries_.clear();
+    Entry pdf;
+    pdf.name = PdfPrinterName();
+    pdf.kind = Entry::Pdf;
+    entries_.push_back(pdf);
+    defaultIndex_ = 0;
+    index_ = 0;
+    ResetSettings();
+    withoutServer_ = true;
+    silentNotice_ = true;
+    listLoaded_ = true;
+}
+
+bool TPrinter::TakeSilentServerNotice()
+{
+    return std::exchange(silentNotice_, false);
 }
 
 QStringList TPrinter::Printers()
@@ -416,6 +505,9 @@ int TPrinter::DefaultIndex()
 
 int TPrinter::PrinterIndex()
 {
+    // A list that was made without the print server may have grown since.
+    if (withoutServer_)
+        LoadList();
     if (index_ == -1)
         return DefaultIndex();
     return index_;
@@ -591,6 +683,19 @@ std::unique_ptr<QPrinter> MakeQPrinter(const QString &name, bool pdf, TPrinterOr
 
 } // namespace
 
+QString TPrinter::PrintServerName()
+{
+    // CUPS knows where it looks (CUPS_SERVER, client.conf, its socket);
+    // the library is loaded already once a list has been asked for.
+    using ServerCall = const char *(*)();
+    static const ServerCall call = [] {
+        void *lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        return lib ? reinterpret_cast<ServerCall>(dlsym(lib, "cupsServer")) : nullptr;
+    }();
+    const char *name = call ? call() : nullptr;
+    return name && *name ? QString::fromLocal8Bit(name) : QStringLiteral("localhost");
+}
+
 TDeviceMetrics TPrinter::Metrics()
 {
     Entry &e = Current();
@@ -681,7 +786,7 @@ void TPrinter::BeginDoc()
         canvas_->Record(documents_.back().Pages.back().get(), m);
     } else {
         if (e.kind == Entry::Cups && !CupsDestinationReady(e.name))
-            throw EPrinter(kCannotStart);
+            throw PrinterError(kCannotStart, QueueNotReady(e.name));
         auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
         // A document without a title is named after what it shows (a PDF's title and file).
         const QString docName = title_.isEmpty() && e.kind == Entry::Pdf ? fallbackDocName_ : title_;
@@ -692,7 +797,7 @@ void TPrinter::BeginDoc()
             // when it is complete, so that an aborted one never reaches the queue.
             auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zelvar-print-XXXXXX.job"));
             if (!spool->open())
-                throw EPrinter(kCannotStart);
+                throw PrinterError(kCannotStart, FileReason(spool->fileTemplate(), spool->errorString()));
             spool->close();
             p->setOutputFileName(spool->fileName());
             spoolFile_ = std::move(spool);
@@ -705,7 +810,7 @@ void TPrinter::BeginDoc()
                 throw EAbort();
             auto out = std::make_unique<TPdfOutput>(file);
             if (!out->Open())
-                throw EPrinter(kCannotStart);
+                throw PrinterError(kCannotStart, FileReason(out->TargetName(), out->Reason()));
             p->setOutputFileName(out->TempName());
             pdfOutput_ = std::move(out);
         }
@@ -756,22 +861,28 @@ void TPrinter::EndDoc()
         if (e.kind == Entry::Cups && !CupsDestinationReady(e.name)) {
             // The queue went away or stopped during the document: nothing is sent.
             Abort();
-            throw EPrinter(kCannotEnd);
+            throw PrinterError(kCannotEnd, QueueNotReady(e.name));
         }
         canvas_->Detach();
         bool ok = painter_->end();
         painter_.reset();
-        if (ok && e.kind == Entry::Cups)
+        QString what;
+        if (ok && e.kind == Entry::Cups) {
             ok = SpoolToCups(e.name, spoolFile_->fileName(), title_, copies_, orientation_,
                              qprinter_->pageLayout().pageSize().key()) > 0;
+            if (!ok)
+                what = Tr(QStringLiteral("The printer %1 did not take the document.")).arg(e.name);
+        }
         qprinter_.reset();
         spoolFile_.reset();
-        if (e.kind == Entry::Pdf)
-            ok = ok && pdfOutput_ && pdfOutput_->Commit();
+        if (e.kind == Entry::Pdf && ok && pdfOutput_ && !pdfOutput_->Commit()) {
+            ok = false;
+            what = FileReason(pdfOutput_->TargetName(), pdfOutput_->Reason());
+        }
         pdfOutput_.reset();
         if (!ok) {
             printing_ = false;
-            throw EPrinter(kCannotEnd);
+            throw PrinterError(kCannotEnd, what);
         }
     }
     printing_ = false;
@@ -818,6 +929,8 @@ void TPrinter::UseVirtualPrinters(const QList<TVirtualPrinter> &printers, int de
     listLoaded_ = true;
     virtual_ = true;
     listFails_ = false;
+    withoutServer_ = false;
+    silentNotice_ = false;
     ResetSettings();
     if (!entries_.empty() && defaultIndex_ >= 0)
         canvas_->Font().SetPixelsPerInch(GetDeviceCaps(LOGPIXELSY));
@@ -831,6 +944,8 @@ void TPrinter::UseSystemPrinters()
     listLoaded_ = false;
     virtual_ = false;
     listFails_ = false;
+    withoutServer_ = false;
+    silentNotice_ = false;
     index_ = -1;
     ResetSettings();
 }
