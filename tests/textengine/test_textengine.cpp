@@ -182,9 +182,21 @@ TEST(TextEngine, ListsFeaturesLanguagesAndGlyphs)
     EXPECT_FALSE(m.ClippingRisk());
 }
 
-TEST(TextEngine, VariableFontShapesAndDrawsAtItsCoordinates)
+// One design with TrueType outlines (gvar) and with CFF2 outlines (blends in
+// the charstrings): the same axes, instances, advances and ink.
+class VariableFont : public ::testing::TestWithParam<const char *>
 {
-    const auto face = Open(QStringLiteral("variable.ttf"));
+};
+
+INSTANTIATE_TEST_SUITE_P(TextEngine, VariableFont, ::testing::Values("variable.ttf", "variable-cff2.otf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(QString::fromLatin1(info.param).endsWith(QLatin1String(".otf")) ? "CFF2"
+                                                                                                             : "TrueType");
+                         });
+
+TEST_P(VariableFont, ShapesAndDrawsAtItsCoordinates)
+{
+    const auto face = Open(QString::fromLatin1(GetParam()));
     ASSERT_TRUE(face->Valid());
     const QList<TFontAxis> axes = face->Axes();
     ASSERT_EQ(axes.size(), 1);

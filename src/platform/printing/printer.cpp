@@ -20,6 +20,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -664,19 +665,40 @@ int SpoolToCups(const QString &queue, const QString &file, const QString &title,
     return job;
 }
 
-std::unique_ptr<QPrinter> MakeQPrinter(const QString &name, bool pdf, TPrinterOrientation o)
+// The page of the PDF printer: the locale's paper, all of it printable.
+QPageLayout PdfPageLayout(TPrinterOrientation o)
 {
-    std::unique_ptr<QPrinter> p;
+    return QPageLayout(LocalePaperSize(), o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// The PDF printer's capabilities, known without asking any print system.
+TDeviceMetrics MeasurePdf(TPrinterOrientation o)
+{
+    TDeviceMetrics m;
+    m.LogPixelsX = kPdfResolution;
+    m.LogPixelsY = kPdfResolution;
+    const QRect paper = PdfPageLayout(o).fullRectPixels(kPdfResolution);
+    m.PhysicalWidth = m.HorzRes = paper.width();
+    m.PhysicalHeight = m.VertRes = paper.height();
+    m.HorzSize = PixelsToMM(m.HorzRes, kPdfResolution);
+    m.VertSize = PixelsToMM(m.VertRes, kPdfResolution);
+    return m;
+}
+
+// The device a document is drawn on. The PDF printer writes through Qt's PDF
+// writer: a QPrinter, even one for PDF only, asks the print system for its
+// printers when it is made, and so would wait for a silent print server.
+std::unique_ptr<QPagedPaintDevice> MakeDevice(const QString &name, bool pdf, const QString &pdfFile,
+                                              TPrinterOrientation o)
+{
     if (pdf) {
-        p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setResolution(kPdfResolution);
-        p->setPageSize(LocalePaperSize());
-        p->setFullPage(true);
-    } else {
-        p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
-        p->setFullPage(false);
+        auto w = std::make_unique<QPdfWriter>(pdfFile);
+        w->setResolution(kPdfResolution);
+        w->setPageLayout(PdfPageLayout(o));
+        return w;
     }
+    auto p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+    p->setFullPage(false);
     p->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     return p;
 }
@@ -686,13 +708,16 @@ std::unique_ptr<QPrinter> MakeQPrinter(const QString &name, bool pdf, TPrinterOr
 QString TPrinter::PrintServerName()
 {
     // CUPS knows where it looks (CUPS_SERVER, client.conf, its socket);
-    // the library is loaded already once a list has been asked for.
+    // the library is loaded already once a list has been asked for. It keeps
+    // the name per thread once found: forgetting it first finds it anew.
     using ServerCall = const char *(*)();
-    static const ServerCall call = [] {
-        void *lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<ServerCall>(dlsym(lib, "cupsServer")) : nullptr;
-    }();
-    const char *name = call ? call() : nullptr;
+    using SetServerCall = void (*)(const char *);
+    static void *const lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    const auto server = lib ? reinterpret_cast<ServerCall>(dlsym(lib, "cupsServer")) : nullptr;
+    const auto setServer = lib ? reinterpret_cast<SetServerCall>(dlsym(lib, "cupsSetServer")) : nullptr;
+    if (setServer)
+        setServer(nullptr);
+    const char *name = server ? server() : nullptr;
     return name && *name ? QString::fromLocal8Bit(name) : QStringLiteral("localhost");
 }
 
@@ -703,9 +728,13 @@ TDeviceMetrics TPrinter::Metrics()
     if (!e.measured[o]) {
         if (e.kind == Entry::Virtual) {
             e.metrics[o] = MeasureVirtual(e.virt, orientation_);
+        } else if (e.kind == Entry::Pdf) {
+            e.metrics[o] = MeasurePdf(orientation_);
         } else {
-            auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
-            e.metrics[o] = MeasureQPrinter(*p);
+            QPrinter p(QPrinterInfo::printerInfo(e.name), QPrinter::HighResolution);
+            p.setFullPage(false);
+            p.setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            e.metrics[o] = MeasureQPrinter(p);
         }
         e.measured[o] = true;
     }
@@ -787,11 +816,9 @@ void TPrinter::BeginDoc()
     } else {
         if (e.kind == Entry::Cups && !CupsDestinationReady(e.name))
             throw PrinterError(kCannotStart, QueueNotReady(e.name));
-        auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
         // A document without a title is named after what it shows (a PDF's title and file).
         const QString docName = title_.isEmpty() && e.kind == Entry::Pdf ? fallbackDocName_ : title_;
-        p->setDocName(docName);
-        p->setCopyCount(copies_);
+        std::unique_ptr<QPagedPaintDevice> p;
         if (e.kind == Entry::Cups) {
             // The document goes to a file of ours and is handed to CUPS only
             // when it is complete, so that an aborted one never reaches the queue.
@@ -799,7 +826,12 @@ void TPrinter::BeginDoc()
             if (!spool->open())
                 throw PrinterError(kCannotStart, FileReason(spool->fileTemplate(), spool->errorString()));
             spool->close();
-            p->setOutputFileName(spool->fileName());
+            auto printer = MakeDevice(e.name, false, QString(), orientation_);
+            auto &qprinter = static_cast<QPrinter &>(*printer);
+            qprinter.setDocName(docName);
+            qprinter.setCopyCount(copies_);
+            qprinter.setOutputFileName(spool->fileName());
+            p = std::move(printer);
             spoolFile_ = std::move(spool);
         } else {
             QString file = pdfOutputFile_;
@@ -811,7 +843,9 @@ void TPrinter::BeginDoc()
             auto out = std::make_unique<TPdfOutput>(file);
             if (!out->Open())
                 throw PrinterError(kCannotStart, FileReason(out->TargetName(), out->Reason()));
-            p->setOutputFileName(out->TempName());
+            auto writer = MakeDevice(e.name, true, out->TempName(), orientation_);
+            static_cast<QPdfWriter &>(*writer).setTitle(docName);
+            p = std::move(writer);
             pdfOutput_ = std::move(out);
         }
         auto painter = std::make_unique<QPainter>();
@@ -820,7 +854,7 @@ void TPrinter::BeginDoc()
             pdfOutput_.reset();
             throw EPrinter(kCannotStart);
         }
-        qprinter_ = std::move(p);
+        device_ = std::move(p);
         painter_ = std::move(painter);
         canvas_->Attach(painter_.get());
     }
@@ -842,7 +876,7 @@ void TPrinter::NewPage()
         canvas_->Record(nullptr, {});
         doc.Pages.push_back(std::make_shared<TMetafile>());
         canvas_->Record(doc.Pages.back().get(), Metrics());
-    } else if (!qprinter_->newPage()) {
+    } else if (!device_->newPage()) {
         throw EPrinter(kCannotNewPage);
     }
     ++pageNumber_;
@@ -869,11 +903,11 @@ void TPrinter::EndDoc()
         QString what;
         if (ok && e.kind == Entry::Cups) {
             ok = SpoolToCups(e.name, spoolFile_->fileName(), title_, copies_, orientation_,
-                             qprinter_->pageLayout().pageSize().key()) > 0;
+                             device_->pageLayout().pageSize().key()) > 0;
             if (!ok)
                 what = Tr(QStringLiteral("The printer %1 did not take the document.")).arg(e.name);
         }
-        qprinter_.reset();
+        device_.reset();
         spoolFile_.reset();
         if (e.kind == Entry::Pdf && ok && pdfOutput_ && !pdfOutput_->Commit()) {
             ok = false;
@@ -898,11 +932,12 @@ void TPrinter::Abort()
     if (e.kind == Entry::Virtual) {
         documents_.back().Aborted = true;
     } else {
-        qprinter_->abort();
+        if (auto *printer = dynamic_cast<QPrinter *>(device_.get()))
+            printer->abort();
         if (painter_->isActive())
             painter_->end();
         painter_.reset();
-        qprinter_.reset();
+        device_.reset();
         spoolFile_.reset();
         // An aborted PDF leaves no half-written file behind, and the file it
         // would have replaced as it was.

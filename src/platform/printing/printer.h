@@ -16,7 +16,7 @@
 
 class QObject;
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 class QTemporaryFile;
 class QThread;
 class TPdfOutput;
@@ -201,7 +201,7 @@ private:
     bool aborted_ = false;
     int pageNumber_ = 0;
     std::unique_ptr<TPrinterCanvas> canvas_;
-    std::unique_ptr<QPrinter> qprinter_;
+    std::unique_ptr<QPagedPaintDevice> device_; // the document's: a CUPS printer or the PDF writer
     std::unique_ptr<QTemporaryFile> spoolFile_;   // a CUPS document until it is spooled
     std::unique_ptr<TPdfOutput> pdfOutput_;       // a PDF until it is complete
     std::unique_ptr<QPainter> painter_;
