@@ -200,6 +200,16 @@ TEST_F(PrintingWithTheInspector, SheetDrawsTheGlyphsTheTesterShows)
         const int x = int((ref.PhysicalOffsetX + origin.x()) * scale) - 2;
         EXPECT_EQ(DarkRuns(printed, y, x, 4), c.boxes);
     }
+
+    // Closed, the inspector leaves the sheet as the main window draws it.
+    inspector.close();
+    printToPdf(QStringLiteral("closed.pdf"));
+    const TMetafile *page = w.Report()->RecordedPage(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->GlyphDrawings().empty());
+    EXPECT_TRUE(page->Texts().contains(QStringLiteral("fi fi")));
+    for (const QString &text : page->Texts())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Features:"))) << text.toStdString();
 }
 
 // The inspector comes back where it was, from the main window's placement file.
@@ -220,4 +230,26 @@ TEST_F(InspectorFromMainWindow, PlacementIsKeptBetweenRuns)
     ASSERT_NE(again.Inspector(), nullptr);
     EXPECT_EQ(again.Inspector()->size(), QSize(700, 500));
     EXPECT_EQ(again.Inspector()->pos(), QPoint(40, 30));
+}
+
+// The named instances sheet reads the file shown by itself: the inspector
+// need not be open.
+TEST_F(PrintingWithTheInspector, NamedInstancesSheetWithoutTheInspector)
+{
+    ASSERT_FALSE(EngineFontsDir().isEmpty());
+    ASSERT_TRUE(QFile::copy(EngineFont(QStringLiteral("variable.ttf")), fontDir + QStringLiteral("/variable.ttf")));
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("variable.ttf"));
+    w.Memo1->setPlainText(QStringLiteral("a a"));
+    w.SetSheetKind(skNamedInstances);
+    printToPdf(QStringLiteral("instances.pdf"));
+    EXPECT_EQ(w.Inspector(), nullptr);
+    const TMetafile *page = w.Report()->RecordedPage(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Texts().mid(1), (QStringList{"Thin", "Black"}));
+    const auto drawings = page->GlyphDrawings();
+    ASSERT_EQ(drawings.size(), 2u);
+    for (const auto &d : drawings)
+        EXPECT_EQ(d->Text(), QStringLiteral("a a"));
 }
