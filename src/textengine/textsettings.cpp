@@ -1,3 +1,5 @@
+// The settings a text is shaped with, applied to a shaped text and told in
+// one line of the user's words.
 #include "textengine/textsettings.h"
 
 #include "platform/system/translation.h"
