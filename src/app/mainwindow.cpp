@@ -23,6 +23,7 @@
 #include "report/report.h"
 #include "report/specimen.h"
 #include "util/fileutils.h"
+#include "inspector/inspectorwindow.h"
 #include "util/winrestorer.h"
 #include "platform/system/translation.h"
 
@@ -519,6 +520,9 @@ void TFormZelvar::FormClose()
     // A placement file that cannot be written never keeps the window open.
     try {
         restorer_->SaveAllWindows();
+        // The inspector's placement, when it was opened in this run.
+        if (inspector_)
+            restorer_->SaveWin(inspector_);
     } catch (const std::exception &) {
     }
     if (fontInstalled_ && !endingFromOutside_)

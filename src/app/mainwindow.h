@@ -39,6 +39,7 @@ class TQvReport;
 class TSpinEdit;
 class TUpDown;
 class TWinRestorer;
+struct TSpecimen;
 
 // The single font loader of the program, created and destroyed by the main window.
 extern TFontLoader *FontLoader;
@@ -267,6 +268,15 @@ private:
     // The inspector: its button and key, and the font it is told to show.
     void CreateInspectorControls();
     void FollowInInspector();
+    // The file and face the inspector shows for the font shown (for an
+    // installed family, the file fontconfig takes for its regular face);
+    // empty when there is none.
+    QString InspectedFile(int &face) const;
+    // What a printed sheet takes from the inspector: when it is open on the
+    // face shown, that face and its features, instance and language, which
+    // the sheets are then drawn with. Else the sheets draw as the main window
+    // does; the face of the file is still read when faceWanted.
+    void TakeInspectorSettings(TSpecimen &specimen, bool faceWanted) const;
 
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;

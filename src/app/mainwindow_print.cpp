@@ -123,8 +123,9 @@ void TFormZelvar::SpeedButtonDruckenClick()
             specimen.style = font.Style();
             specimen.lines = SampleLines();
             const TSheetKind kind = TSheetKind(sheetKind_);
+            TakeInspectorSettings(specimen, kind == skNamedInstances);
             // Only the other sheets show the facts: the sample sheet does not wait for them.
-            if (kind != skSampleText)
+            if (kind != skSampleText && kind != skNamedInstances)
                 if (const TFontFacts *facts = SampleFacts())
                     specimen.facts = *facts;
             // The clock is read once, so that date and time always belong together.

@@ -4,14 +4,6 @@
 
 #include <cmath>
 
-void ApplySettings(const TTextSettings &settings, TShapedText &shaped)
-{
-    shaped.SetPixelSize(settings.pixelSize);
-    shaped.SetFeatures(settings.features);
-    shaped.SetVariations(settings.variations);
-    shaped.SetLanguageSystem(settings.system);
-}
-
 TShapedTextView::TShapedTextView(QWidget *parent)
     : QWidget(parent)
 {

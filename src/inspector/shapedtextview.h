@@ -4,25 +4,13 @@
 // of the text at one size) and the waterfall (the text at a row of sizes).
 
 #include "textengine/shapedtext.h"
+#include "textengine/textsettings.h"
 
 #include <QMap>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
-
-// What the tester shapes with: text, size and the user's choices.
-struct TTextSettings
-{
-    QString text;
-    qreal pixelSize = 36;
-    QMap<QString, bool> features;
-    QMap<QString, float> variations;
-    TLanguageSystem system;
-};
-
-// Applies the settings to a shaped text (the size too).
-void ApplySettings(const TTextSettings &settings, TShapedText &shaped);
 
 class TShapedTextView final : public QWidget
 {

@@ -511,7 +511,10 @@ QRawFont TTextFace::RawFont(qreal pixelSize) const
         return {};
     if (raw_.pixelSize() == pixelSize)
         return raw_;
-    QRawFont sized = raw_;
-    sized.setPixelSize(pixelSize);
-    return sized;
+    // Texts of one size (a sheet's cells) share the copy made last.
+    if (!sized_.isValid() || sized_.pixelSize() != pixelSize) {
+        sized_ = raw_;
+        sized_.setPixelSize(pixelSize);
+    }
+    return sized_;
 }

@@ -1123,7 +1123,9 @@ TEST_F(PrintJob, SheetMenuChoosesAndIsRemembered)
     QStringList captions;
     for (QAction *a : actions)
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"Sample text", "Waterfall", "Character set", "Font facts", "All of these"}));
+    // A kind added later comes after "All of these", which keeps its stored meaning.
+    EXPECT_EQ(captions, (QStringList{"Sample text", "Waterfall", "Character set", "Font facts", "All of these",
+                                     "Named instances"}));
     browse(fontDir);
     clickFile(QStringLiteral("dv.ttf"));
 

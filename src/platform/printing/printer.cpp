@@ -270,6 +270,10 @@ public:
     }
 
     void TextOut(int x, int y, const QString &text) override { Target()->TextOut(x, y, text); }
+    void DrawGlyphs(int x, int y, const std::shared_ptr<const TGlyphDrawing> &glyphs) override
+    {
+        Target()->DrawGlyphs(x, y, glyphs);
+    }
     void Rectangle(int x1, int y1, int x2, int y2) override { Target()->Rectangle(x1, y1, x2, y2); }
     void FillRect(const QRect &rect) override { Target()->FillRect(rect); }
     void StretchDraw(const QRect &rect, const TMetafile &page) override { Target()->StretchDraw(rect, page); }
