@@ -1,4 +1,4 @@
-// The copy of a file in blocks (in the kernel where it can), with progress,
+// The copy of a file in blocks (in the kernel where it can), holes kept, with progress,
 // through a temporary file that takes the target's place only when complete.
 #include "platform/system/filecopy.h"
 
