@@ -535,6 +535,9 @@ void TFormZelvar::CloseFromOutside()
 {
     endingFromOutside_ = true;
     StopAskingForSettingsLock();
+    // An install under way stops, leaving nothing, as its Cancel does.
+    if (installProgress_)
+        installProgress_->reject();
     close();
 }
 

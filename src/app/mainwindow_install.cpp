@@ -148,14 +148,18 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
         // Cancel; the program answers meanwhile.
         TWaitDialog progress(this, Tr(QStringLiteral("Install font")),
                              Tr(QStringLiteral("Installing %1...")).arg(DisplayFileName(QFileInfo(source).fileName())), true);
+        installProgress_ = &progress;
         progress.Pump();
         ok = CopyFileProgress(source, target, &progress, TCopyMode::cmNoReplace, &checks);
         cancelled = progress.Cancelled();
+        installProgress_ = nullptr;
     }
     if (!ok) {
         if (!trashedAs.isEmpty())
             RestoreFromTrash(trashedAs, replaced);
         if (cancelled) {
+            if (endingFromOutside_)
+                return;
             StatusBar1->showMessage(Tr(QStringLiteral("The installation was cancelled; nothing was installed.")));
             return;
         }

@@ -113,35 +113,51 @@ TEST_F(InstallLarge, ASparseFontInstallsWithItsHolesKept)
     EXPECT_TRUE(w.FontInstalled());
 }
 
-// Cancel in the progress window stops the copy: nothing is left in the font
-// folder, not even a part of the file, and no error is shown.
+// Cancel in the progress window stops the copy, and so does an end from
+// outside (kill -TERM, logout): nothing is left in the font folder, not even
+// a part of the file, and no error is shown.
 TEST_F(InstallLarge, CancelLeavesNoPartialFile)
 {
-    const QString file = showSparseFont(QStringLiteral("cancel.ttf"), QStringLiteral("Zelvar Cancelled"), 40 * MiB);
-    if (file.isEmpty())
-        GTEST_SKIP() << "DejaVu Sans is not installed";
-    auto &w = *form;
-    ASSERT_EQ(w.ShownFile(), file);
-    bool cancelled = false;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *d = QApplication::activeModalWidget();
-        if (!d || d->objectName() != QStringLiteral("WaitDialog") || cancelled)
-            return;
-        cancelled = true;
-        d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
-    });
-    timer.start();
-    w.SpeedButtonInstall->click();
-    timer.stop();
-    ASSERT_TRUE(cancelled);
-    EXPECT_TRUE(fontFolder().isEmpty()) << fontFolder().join('|').toStdString();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    EXPECT_TRUE(infos.isEmpty());
-    EXPECT_EQ(w.StatusBar1->currentMessage(), "The installation was cancelled; nothing was installed.");
-    EXPECT_FALSE(w.FontInstalled());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    struct Case
+    {
+        const char *name;
+        bool fromOutside;
+    };
+    for (const Case c : {Case{"cancel", false}, Case{"ended from outside", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString name = c.fromOutside ? QStringLiteral("ended.ttf") : QStringLiteral("cancel.ttf");
+        const QString file = showSparseFont(name, c.fromOutside ? QStringLiteral("Zelvar Ended") : QStringLiteral("Zelvar Cancelled"),
+                                            40 * MiB);
+        if (file.isEmpty())
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        auto &w = *form;
+        ASSERT_EQ(w.ShownFile(), file);
+        bool cancelled = false;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QStringLiteral("WaitDialog") || cancelled)
+                return;
+            cancelled = true;
+            if (c.fromOutside)
+                w.CloseFromOutside();
+            else
+                d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
+        });
+        timer.start();
+        w.SpeedButtonInstall->click();
+        timer.stop();
+        ASSERT_TRUE(cancelled);
+        EXPECT_TRUE(fontFolder().isEmpty()) << fontFolder().join('|').toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        EXPECT_TRUE(infos.isEmpty());
+        if (!c.fromOutside)
+            EXPECT_EQ(w.StatusBar1->currentMessage(), "The installation was cancelled; nothing was installed.");
+        EXPECT_FALSE(w.FontInstalled());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        form.reset();
+    }
 }
 
 } // namespace
