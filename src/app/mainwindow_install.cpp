@@ -134,8 +134,9 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
         checks.Source = FontLoader->FileIdentities().value(loaded);
     const QString shown = FontLoader->FontNames().value(loaded);
     checks.Accept = [&shown, &target](const QString &copy) { return CopyHoldsShownFamily(copy, shown, target); };
-    // What is recorded and shown after the copy: the window may go on to
-    // another font while a long copy runs.
+    // What is recorded and shown after the copy, taken before it: the events
+    // a long copy lets through (a change of the folder shown) may change the
+    // font shown meanwhile.
     const QString family = FontLoader->FontNames().value(0);
     const QString style = FontLoader->FontStyles().value(0);
     bool ok = false, cancelled = false;
@@ -158,9 +159,8 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
         if (!trashedAs.isEmpty())
             RestoreFromTrash(trashedAs, replaced);
         if (cancelled) {
-            if (endingFromOutside_)
-                return;
-            StatusBar1->showMessage(Tr(QStringLiteral("The installation was cancelled; nothing was installed.")));
+            if (!endingFromOutside_)
+                StatusBar1->showMessage(Tr(QStringLiteral("The installation was cancelled; nothing was installed.")));
             return;
         }
         // A file of that name that appeared meanwhile is never overwritten.
@@ -169,10 +169,11 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
     }
     lastInstalledSource_ = source;
     // The face is installed from now on; its family is listed once.
-    if (FontLoader->TTFFileNames().value(0) == source && FontLoader->NoteInstalled(0, target))
-        AddSortedItem(ListBoxInstalledFonts, family);
-    if (FontLoader->TTFFileNames().value(0) == source)
+    if (FontLoader->TTFFileNames().value(0) == source) {
+        if (FontLoader->NoteInstalled(0, target))
+            AddSortedItem(ListBoxInstalledFonts, family);
         SetAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
+    }
     ShowInfoBox(FmtLoadStr(2018, {family}));
     fontInstalled_ = true;
     RecordInstall(source, target, replaced, family, style);
