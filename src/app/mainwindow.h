@@ -4,6 +4,7 @@
 // character strip, installation and printing.
 
 #include "fontres/shownfont.h"
+#include "platform/system/profile.h"
 
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,7 @@ class TQvNumEdit;
 class TQvReport;
 class TSpinEdit;
 class TUpDown;
+class TWaitDialog;
 class TWinRestorer;
 struct TSpecimen;
 
@@ -223,6 +225,12 @@ private:
     void ReadSettings();
     void RestoreDirectory();
     void WriteSettings();
+    // The settings files' wait for another process's lock (the hook of
+    // SetProfileWaitHook): a window that says so, with Cancel.
+    bool WaitForSettingsLock(const QString &fileName, TProfileWait state);
+    // Ending from outside no window is shown any more: the wait is the
+    // settings layer's own, without asking.
+    void StopAskingForSettingsLock();
     // alone: the sample shows the font's own glyphs only.
     void SetSampleFamily(const QString &family, bool alone);
     void SetCharFamily(const QString &family);
@@ -292,6 +300,11 @@ private:
     bool shownOnce_ = false;
     bool closed_ = false;
     bool endingFromOutside_ = false;
+    TProfileWaitHook previousWaitHook_;
+    bool askingForSettingsLock_ = false;
+    std::unique_ptr<TWaitDialog> settingsLockWait_;
+    bool settingsLockGivenUp_ = false; // the user gave up waiting since WriteSettings began
+    QPointer<TWaitDialog> installProgress_; // the window of a copy under way
     std::optional<TShownFont> shown_;    // the font shown; none after a reset
     std::optional<TShownFont> charFont_; // the character display's, kept by a reset
     int storedFileType_ = 0;
