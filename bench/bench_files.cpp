@@ -315,7 +315,7 @@ BENCHMARK(BM_Directory)->Name("directory_5000")->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_DirectoryBound)->Name("directory_5000/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
 BENCHMARK(BM_Settings)->Name("settings")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
 BENCHMARK(BM_SettingsBound)->Name("settings/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
-BENCHMARK(BM_SettingsReplacing)->Name("info/settings_replacing_the_file")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
+BENCHMARK(BM_SettingsReplacing)->Name("settings/safe_replace")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
 BENCHMARK(BM_SettingsSections)->Name("settings_sections")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);
 BENCHMARK(BM_SettingsSectionsBound)->Name("settings_sections/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);
 BENCHMARK(BM_SettingsSectionsMemory)->Name("settings_sections_memory")->Repetitions(BenchRuns)->Iterations(1);

@@ -121,16 +121,21 @@ void BM_FontSwitchIdle(benchmark::State &state)
     FontSwitch(state, SetupFontFile(QStringLiteral("DejaVuSans.ttf")), QStringLiteral("dejavu-idle"), 0, true);
 }
 
-// Not in the table: Qt alone swapping the same two files as application
-// fonts and drawing the sample with the new one. Removing an application
-// font makes Qt read the whole font set again (populateFontDatabase) at the
-// next font look-up. swap: the removal of the file before is timed with the
-// rest; otherwise it is done between the timed parts, as the program lets go
-// of it when idle, and only the adding and drawing are timed.
-void QtFontSwitch(benchmark::State &state, bool swap)
+// Qt alone swapping the same two files as application fonts and drawing the
+// sample with the new one: what a Qt text control must pay for a font file
+// it can only draw once registered. Removing an application font makes Qt
+// read the whole font set again (populateFontDatabase) at the next font
+// look-up. swap: the removal of the file before is timed with the rest;
+// otherwise it is done between the timed parts, as the program lets go of it
+// when idle, and only the adding and drawing are timed (the font switch
+// rows' bound).
+void QtFontSwitch(benchmark::State &state, const QString &font, const QString &label, int firstTag, bool swap)
 {
-    const QString dir = SwitchDir(swap ? QStringLiteral("qt") : QStringLiteral("qt-add"),
-                                  SetupFontFile(QStringLiteral("DejaVuSans.ttf")), 0);
+    if (font.isEmpty()) {
+        state.SkipWithError("font file not installed");
+        return;
+    }
+    const QString dir = SwitchDir(label + (swap ? QStringLiteral("-qt") : QStringLiteral("-qt-add")), font, firstTag);
     const QString text = SampleText();
     QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
     int index = 0, id = -1;
@@ -159,8 +164,18 @@ void QtFontSwitch(benchmark::State &state, bool swap)
     QDir(dir).removeRecursively();
 }
 
-void BM_QtFontSwap(benchmark::State &state) { QtFontSwitch(state, true); }
-void BM_QtFontAdd(benchmark::State &state) { QtFontSwitch(state, false); }
+void BM_QtFontSwap(benchmark::State &state)
+{
+    QtFontSwitch(state, SetupFontFile(QStringLiteral("DejaVuSans.ttf")), QStringLiteral("dejavu"), 0, true);
+}
+void BM_QtFontAddDejaVu(benchmark::State &state)
+{
+    QtFontSwitch(state, SetupFontFile(QStringLiteral("DejaVuSans.ttf")), QStringLiteral("dejavu"), 0, false);
+}
+void BM_QtFontAddLargest(benchmark::State &state)
+{
+    QtFontSwitch(state, LargestSetupFont(), QStringLiteral("largest"), 2, false);
+}
 
 // A font set of its own: copies of a small font, each renamed to a family of
 // its own, in a directory that a fontconfig configuration made here lists
@@ -423,7 +438,8 @@ BENCHMARK(BM_FontSwitchLargest)->Name("font_switch/largest_ttf")->Unit(benchmark
 BENCHMARK(BM_FontSwitchLargestBound)->Name("font_switch/largest_ttf/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_FontSwitchIdle)->Name("info/font_switch_idle_release")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_QtFontSwap)->Name("info/qt_alone_font_swap_and_draw")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
-BENCHMARK(BM_QtFontAdd)->Name("info/qt_alone_font_add_and_draw")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_QtFontAddDejaVu)->Name("font_switch/dejavu_sans/qt_alone")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_QtFontAddLargest)->Name("font_switch/largest_ttf/qt_alone")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_InstalledFamilies)->Name("installed_families")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
 BENCHMARK(BM_InstalledFamiliesBound)->Name("installed_families/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);
 BENCHMARK(BM_InstalledFamilies2000)->Name("installed_families_2000")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.3);

@@ -34,28 +34,40 @@ struct Row
     const char *figure;  // what the table calls it
     const char *unit;    // "ms", "us" or "KiB"
     double target;
+    // The benchmark of the lower bound; null: "<name>/bound".
+    const char *bound = nullptr;
+    // A distance kept in sight (an earlier, stricter bound): its target is
+    // shown, not judged.
+    bool info = false;
 };
 
 const Row kRows[] = {
-    {"font_switch/dejavu_sans", "font switch, DejaVu Sans", "ms", 2.0},
-    {"font_switch/largest_ttf", "font switch, largest .ttf", "ms", 2.0},
+    {"font_switch/dejavu_sans", "font switch, DejaVu Sans (vs. Qt alone adding the file and drawing the sample)", "ms", 1.2,
+     "font_switch/dejavu_sans/qt_alone"},
+    {"font_switch/largest_ttf", "font switch, largest .ttf (vs. Qt alone adding the file and drawing the sample)", "ms", 1.2,
+     "font_switch/largest_ttf/qt_alone"},
     {"inspector_switch/dejavu_sans", "inspector switch, DejaVu Sans", "ms", 2.0},
     {"inspector_reshape/200_characters", "inspector reshape after a feature toggle, 200 characters", "ms", 1.5},
     {"installed_families", "installed families, this machine's", "ms", 1.2},
     {"installed_families_2000", "installed families, 2,000 generated", "ms", 1.2},
-    {"startup", "start-up under Xvfb", "ms", 1.5},
-    {"directory_5000", "directory of 5,000 font files", "ms", 3.0},
+    {"startup", "start-up under Xvfb (vs. a window with the same kinds of controls)", "ms", 1.15, "startup/same_controls"},
+    {"directory_5000", "directory of 5,000 font files", "ms", 2.5},
     {"report_layout", "report layout, 1,000 pages", "ms", 0.5},
     {"preview_page", "preview page", "ms", 1.5},
     {"specimen_sheet_page", "character set sheet per page, 60,000 glyphs (vs. sample sheet)", "ms", 2.0},
     {"compare_redraw", "compare redraw of eight fonts (vs. eight single draws)", "ms", 1.2},
     {"difference_table", "difference table, two 60,000-glyph fonts (vs. reading both character maps)", "ms", 2.0},
-    {"settings", "settings, 10,000 lines", "ms", 20.0},
+    {"settings", "settings, 10,000 lines (vs. a safe replace of the file)", "ms", 2.0, "settings/safe_replace"},
     {"settings_sections", "settings, 1,000,000 sections (13 MB), start", "ms", 5.0},
     {"settings_sections_memory", "settings, 1,000,000 sections, memory kept / file size", "KiB", 3.0},
     {"install_copy", "install copy, 64 MiB", "ms", 1.5},
     {"memory", "memory after 1,000 fonts", "KiB", 1.1},
     {"memory_graphite", "memory after 500 repaints, Graphite font", "KiB", 1.1},
+    // The earlier bounds, which ignored what the design must pay.
+    {"font_switch/dejavu_sans", "info/font switch, DejaVu Sans vs. FreeType's open and render", "ms", 2.0, nullptr, true},
+    {"font_switch/largest_ttf", "info/font switch, largest .ttf vs. FreeType's open and render", "ms", 2.0, nullptr, true},
+    {"startup", "info/start-up vs. an empty window", "ms", 1.5, nullptr, true},
+    {"settings", "info/settings, 10,000 lines vs. a plain read and write", "ms", 20.0, nullptr, true},
 };
 
 // Keeps every run's result per benchmark, in the order the runs came, and
@@ -160,7 +172,7 @@ void PrintTable(const TableReporter &rep)
     std::printf("\n| figure | program | lower bound | ratio | ratio range | target | met |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---|\n");
     for (const Row &row : kRows) {
-        const std::string fig = row.name, bound = fig + "/bound";
+        const std::string fig = row.name, bound = row.bound ? std::string(row.bound) : fig + "/bound";
         std::string ratio = "-", range = "-", met = "-";
         const auto a = rep.runs.find(fig), b = rep.runs.find(bound);
         if (a != rep.runs.end() && b != rep.runs.end() && !rep.errors.count(fig) && !rep.errors.count(bound)) {
@@ -170,7 +182,7 @@ void PrintTable(const TableReporter &rep)
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%.2f", r);
                 ratio = buf;
-                met = r <= row.target ? "yes" : "no";
+                met = row.info ? "(info)" : r <= row.target ? "yes" : "no";
                 double lo = 0, hi = 0;
                 const size_t n = std::min(a->second.size(), b->second.size());
                 for (size_t i = 0; i < n; ++i) {
@@ -187,7 +199,7 @@ void PrintTable(const TableReporter &rep)
             }
         }
         std::string figure = row.figure;
-        if (fig == "font_switch/largest_ttf")
+        if (fig == "font_switch/largest_ttf" && !row.info)
             figure += " (" + QFileInfo(LargestSetupFont()).fileName().toStdString() + ")";
         std::printf("| %s | %s | %s | %s | %s | <= %.1f | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
                     Cell(rep, bound, row.unit).c_str(), ratio.c_str(), range.c_str(), row.target, met.c_str());

@@ -194,4 +194,4 @@ void BM_StartupControls(benchmark::State &state) { Startup(state, "bench_emptywi
 BENCHMARK(BM_Startup)->Name("startup")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
 BENCHMARK(BM_StartupBound)->Name("startup/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
 BENCHMARK(BM_StartupLabel)->Name("info/startup_window_with_label")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
-BENCHMARK(BM_StartupControls)->Name("info/startup_window_with_controls")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
+BENCHMARK(BM_StartupControls)->Name("startup/same_controls")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);

@@ -11,6 +11,7 @@
 #include "platform/printing/printer.h"
 #include "platform/system/application.h"
 #include "dialogs/messagedialogs.h"
+#include "dialogs/waitdialog.h"
 #include "platform/system/paths.h"
 #include "platform/system/shell.h"
 #include "platform/system/strings.h"
@@ -23,6 +24,7 @@
 #include "report/report.h"
 #include "report/specimen.h"
 #include "util/fileutils.h"
+#include "inspector/inspectorwindow.h"
 #include "util/winrestorer.h"
 #include "platform/system/translation.h"
 
@@ -97,6 +99,10 @@ TFormZelvar::TFormZelvar(QWidget *parent)
     factsTimer_->setInterval(0);
     connect(factsTimer_, &QTimer::timeout, this, &TFormZelvar::ReadPendingFontFacts);
     createControls();
+    // Another Zelvar saving its settings makes this one wait, and say so.
+    previousWaitHook_ = SetProfileWaitHook(
+        [this](const QString &fileName, TProfileWait state) { return WaitForSettingsLock(fileName, state); });
+    askingForSettingsLock_ = true;
     FormCreate();
     SetUpKeyboard();
     SetUpMoreMenu();
@@ -106,6 +112,7 @@ TFormZelvar::TFormZelvar(QWidget *parent)
 TFormZelvar::~TFormZelvar()
 {
     FormDestroy();
+    StopAskingForSettingsLock();
 }
 
 void TFormZelvar::createControls()
@@ -519,6 +526,9 @@ void TFormZelvar::FormClose()
     // A placement file that cannot be written never keeps the window open.
     try {
         restorer_->SaveAllWindows();
+        // The inspector's placement, when it was opened in this run.
+        if (inspector_)
+            restorer_->SaveWin(inspector_);
     } catch (const std::exception &) {
     }
     if (fontInstalled_ && !endingFromOutside_)
@@ -528,12 +538,17 @@ void TFormZelvar::FormClose()
 void TFormZelvar::CloseFromOutside()
 {
     endingFromOutside_ = true;
+    StopAskingForSettingsLock();
+    // An install under way stops, leaving nothing, as its Cancel does.
+    if (installProgress_)
+        installProgress_->reject();
     close();
 }
 
 void TFormZelvar::SaveOnAbruptEnd()
 {
     endingFromOutside_ = true;
+    StopAskingForSettingsLock();
     if (!closed_) {
         closed_ = true;
         FormClose();

@@ -4,6 +4,7 @@
 // character strip, installation and printing.
 
 #include "fontres/shownfont.h"
+#include "platform/system/profile.h"
 
 #include <QPointer>
 #include <QString>
@@ -38,7 +39,9 @@ class TQvNumEdit;
 class TQvReport;
 class TSpinEdit;
 class TUpDown;
+class TWaitDialog;
 class TWinRestorer;
+struct TSpecimen;
 
 // The single font loader of the program, created and destroyed by the main window.
 extern TFontLoader *FontLoader;
@@ -211,7 +214,10 @@ private:
     void FormDestroy();
     void SetUpPrinting();
     bool PrintingPossible() const;
-    bool AwaitPrinterList();
+    // Before printing: the printer list, waited for a moment; without an
+    // answer from the print server the PDF printer alone serves, and the
+    // user is told once.
+    void AwaitPrinterList();
     void DrawStylePictures();
     void SetUpKeyboard();
     void ShowSource(bool fromFiles);
@@ -219,6 +225,12 @@ private:
     void ReadSettings();
     void RestoreDirectory();
     void WriteSettings();
+    // The settings files' wait for another process's lock (the hook of
+    // SetProfileWaitHook): a window that says so, with Cancel.
+    bool WaitForSettingsLock(const QString &fileName, TProfileWait state);
+    // Ending from outside no window is shown any more: the wait is the
+    // settings layer's own, without asking.
+    void StopAskingForSettingsLock();
     // alone: the sample shows the font's own glyphs only.
     void SetSampleFamily(const QString &family, bool alone);
     void SetCharFamily(const QString &family);
@@ -264,6 +276,15 @@ private:
     // The inspector: its button and key, and the font it is told to show.
     void CreateInspectorControls();
     void FollowInInspector();
+    // The file and face the inspector shows for the font shown (for an
+    // installed family, the file fontconfig takes for its regular face);
+    // empty when there is none.
+    QString InspectedFile(int &face) const;
+    // What a printed sheet takes from the inspector: when it is open on the
+    // face shown, that face and its features, instance and language, which
+    // the sheets are then drawn with. Else the sheets draw as the main window
+    // does; the face of the file is still read when faceWanted.
+    void TakeInspectorSettings(TSpecimen &specimen, bool faceWanted) const;
 
     std::unique_ptr<TWinRestorer> restorer_;
     bool textChanged_ = false;
@@ -279,6 +300,11 @@ private:
     bool shownOnce_ = false;
     bool closed_ = false;
     bool endingFromOutside_ = false;
+    TProfileWaitHook previousWaitHook_;
+    bool askingForSettingsLock_ = false;
+    std::unique_ptr<TWaitDialog> settingsLockWait_;
+    bool settingsLockGivenUp_ = false; // the user gave up waiting since WriteSettings began
+    QPointer<TWaitDialog> installProgress_; // the window of a copy under way
     std::optional<TShownFont> shown_;    // the font shown; none after a reset
     std::optional<TShownFont> charFont_; // the character display's, kept by a reset
     int storedFileType_ = 0;

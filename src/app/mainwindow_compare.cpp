@@ -20,7 +20,10 @@ TFormCompare *TFormZelvar::CompareWindow()
 {
     if (!compare_) {
         compare_ = new TFormCompare(this);
-        compare_->SetReportSource([this]() -> TQvReport * { return AwaitPrinterList() ? Report() : nullptr; });
+        compare_->SetReportSource([this]() -> TQvReport * {
+            AwaitPrinterList();
+            return Report();
+        });
     }
     return compare_;
 }

@@ -7,6 +7,8 @@
 #include "inspector/inspectorwindow.h"
 #include "platform/fonts/fontfacade.h"
 #include "platform/system/translation.h"
+#include "report/specimen.h"
+#include "util/winrestorer.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -64,6 +66,11 @@ void TFormZelvar::SpeedButtonInspectorClick()
         // The program ends with the main window, open inspector or not.
         inspector_->setAttribute(Qt::WA_QuitOnClose, false);
         inspector_->SetSampleText(Memo1->toPlainText());
+        // Where it was last time, in the main window's placement file.
+        try {
+            restorer_->RestoreWin(inspector_);
+        } catch (const std::exception &) {
+        }
     }
     if (made || !inspector_->isVisible()) {
         inspector_->show();
@@ -73,17 +80,39 @@ void TFormZelvar::SpeedButtonInspectorClick()
     inspector_->activateWindow();
 }
 
+QString TFormZelvar::InspectedFile(int &face) const
+{
+    face = 0;
+    if (!shown_)
+        return {};
+    face = shown_->Face();
+    const QString file = shown_->File();
+    return file.isEmpty() ? InstalledFamilyFile(shown_->Family(), &face) : file;
+}
+
 void TFormZelvar::FollowInInspector()
 {
     if (!inspector_ || !inspector_->isVisible())
         return;
-    QString file;
     int face = 0;
-    if (shown_) {
-        file = shown_->File();
-        face = shown_->Face();
-        if (file.isEmpty())
-            file = InstalledFamilyFile(shown_->Family(), &face);
-    }
+    const QString file = InspectedFile(face);
     inspector_->ShowFontFile(file, face);
+}
+
+void TFormZelvar::TakeInspectorSettings(TSpecimen &specimen, bool faceWanted) const
+{
+    int face = 0;
+    const QString file = InspectedFile(face);
+    if (file.isEmpty())
+        return;
+    if (inspector_ && inspector_->isVisible()) {
+        const std::shared_ptr<const TTextFace> &inspected = inspector_->Face();
+        if (inspected && inspected->Valid() && inspected->Path() == file && inspected->FaceIndex() == face) {
+            specimen.face = inspected;
+            specimen.shaping = inspector_->Settings();
+            return;
+        }
+    }
+    if (faceWanted)
+        specimen.face = TTextFace::FromFile(file, face);
 }

@@ -5,10 +5,12 @@
 #include "platform/system/translation.h"
 
 #include "dialogs/messagedialogs.h"
+#include "dialogs/waitdialog.h"
 #include "fontres/fontloader.h"
 #include "installs/installcheck.h"
 #include "installs/installchoice.h"
 #include "installs/installlog.h"
+#include "platform/fonts/fontfacade.h"
 #include "platform/system/filenames.h"
 #include "platform/system/strings.h"
 #include "platform/system/trash.h"
@@ -18,8 +20,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 
 namespace {
+
+// A font file at least this large is copied under a window with its
+// progress and Cancel; a smaller one copies in a blink under the wait cursor.
+constexpr qint64 CopyInWindowBytes = qint64(8) << 20;
 
 // True when a file (not a directory) of that name exists, a dangling link too.
 bool FileExists(const QString &path)
@@ -52,6 +59,13 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
     }
     if (!DirExists(fontsDir_)) {
         ShowErrorBox(LoadStr(2016));
+        return;
+    }
+    // A file no font comes near in size (it grew since it was shown, say) is
+    // neither read for the check nor copied.
+    if (const QString tooLarge = FontFileTooLarge(source); !tooLarge.isEmpty()) {
+        ShowErrorBox(LoadStr(2017) + QLatin1Char('\n')
+                     + Tr(QStringLiteral("Cannot install %1: %2")).arg(DisplayFileName(QFileInfo(source).fileName()), tooLarge));
         return;
     }
     const qsizetype loaded = FontLoader->TTFFileNames().indexOf(source);
@@ -120,25 +134,49 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
         checks.Source = FontLoader->FileIdentities().value(loaded);
     const QString shown = FontLoader->FontNames().value(loaded);
     checks.Accept = [&shown, &target](const QString &copy) { return CopyHoldsShownFamily(copy, shown, target); };
-    Screen().SetCursor(crHourGlass);
-    const bool ok = CopyFileProgress(source, target, nullptr, TCopyMode::cmNoReplace, &checks);
-    Screen().SetCursor(crDefault);
+    // What is recorded and shown after the copy, taken before it: the events
+    // a long copy lets through (a change of the folder shown) may change the
+    // font shown meanwhile.
+    const QString family = FontLoader->FontNames().value(0);
+    const QString style = FontLoader->FontStyles().value(0);
+    bool ok = false, cancelled = false;
+    if (FileIdentityOf(source).Size < CopyInWindowBytes) {
+        Screen().SetCursor(crHourGlass);
+        ok = CopyFileProgress(source, target, nullptr, TCopyMode::cmNoReplace, &checks);
+        Screen().SetCursor(crDefault);
+    } else {
+        // A large file copies in blocks under a window with its progress and
+        // Cancel; the program answers meanwhile.
+        TWaitDialog progress(this, Tr(QStringLiteral("Install font")),
+                             Tr(QStringLiteral("Installing %1...")).arg(DisplayFileName(QFileInfo(source).fileName())), true);
+        installProgress_ = &progress;
+        progress.Pump();
+        ok = CopyFileProgress(source, target, &progress, TCopyMode::cmNoReplace, &checks);
+        cancelled = progress.Cancelled();
+        installProgress_ = nullptr;
+    }
     if (!ok) {
         if (!trashedAs.isEmpty())
             RestoreFromTrash(trashedAs, replaced);
+        if (cancelled) {
+            if (!endingFromOutside_)
+                StatusBar1->showMessage(Tr(QStringLiteral("The installation was cancelled; nothing was installed.")));
+            return;
+        }
         // A file of that name that appeared meanwhile is never overwritten.
         ShowErrorBox(LoadStr(FileExists(target) ? 2015 : 2017));
         return;
     }
     lastInstalledSource_ = source;
     // The face is installed from now on; its family is listed once.
-    const QString family = FontLoader->FontNames().value(0);
-    if (FontLoader->NoteInstalled(0, target))
-        AddSortedItem(ListBoxInstalledFonts, family);
-    SetAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
+    if (FontLoader->TTFFileNames().value(0) == source) {
+        if (FontLoader->NoteInstalled(0, target))
+            AddSortedItem(ListBoxInstalledFonts, family);
+        SetAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
+    }
     ShowInfoBox(FmtLoadStr(2018, {family}));
     fontInstalled_ = true;
-    RecordInstall(source, target, replaced, family, FontLoader->FontStyles().value(0));
+    RecordInstall(source, target, replaced, family, style);
 }
 
 void TFormZelvar::RecordInstall(const QString &source, const QString &target, const QString &replaced,

@@ -3,6 +3,7 @@
 // the printer choice.
 #include "app/mainwindow.h"
 
+#include "dialogs/messagedialogs.h"
 #include "platform/printing/printer.h"
 #include "platform/system/application.h"
 #include "platform/system/errors.h"
@@ -25,9 +26,6 @@
 
 void TFormZelvar::SetUpPrinting()
 {
-    if (printingSetUp_)
-        return;
-    printingSetUp_ = true;
     QStringList printers;
     bool listed = true;
     try {
@@ -35,7 +33,11 @@ void TFormZelvar::SetUpPrinting()
     } catch (const std::exception &) {
         listed = false;
     }
+    // Again when a list made without a silent print server is completed.
     SpeedButtonDruckerAusw->setEnabled(printers.size() > 1);
+    if (printingSetUp_)
+        return;
+    printingSetUp_ = true;
     // Without any printer the report component tells so now, once. Else it
     // is made when first wanted: measuring its fonts takes milliseconds.
     if (!listed || printers.isEmpty())
@@ -65,30 +67,33 @@ bool TFormZelvar::PrintingPossible() const
     return !reportMade_ || report_ != nullptr;
 }
 
-bool TFormZelvar::AwaitPrinterList()
+void TFormZelvar::AwaitPrinterList()
 {
     TPrinter &printer = TPrinter::instance();
-    if (printer.ListKnown())
-        return true;
-    // A slow or silent print server: wait for the list under the wait
-    // cursor, repainting meanwhile, but not beyond the printer's limit.
-    Screen().SetCursor(crHourGlass);
-    QDeadlineTimer deadline(printer.ListWaitLimit());
-    while (!printer.ListKnown() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        printer.WaitForList(int(std::min<qint64>(50, deadline.remainingTime())));
+    if (!printer.ListKnown()) {
+        // A slow print server: wait for the list a moment under the wait
+        // cursor, repainting meanwhile; one that has not answered by then
+        // is taken as silent, and printing goes on with the PDF printer.
+        Screen().SetCursor(crHourGlass);
+        QDeadlineTimer deadline(printer.ListWaitLimit());
+        while (!printer.ListKnown() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            printer.WaitForList(int(std::min<qint64>(50, deadline.remainingTime())));
+        }
+        Screen().SetCursor(crDefault);
+        if (!printer.ListKnown())
+            printer.GoOnWithoutList();
     }
-    Screen().SetCursor(crDefault);
-    return printer.ListKnown();
+    if (printer.TakeSilentServerNotice())
+        ShowMessageForm(Tr(QStringLiteral("The print server %1 does not answer.")).arg(TPrinter::PrintServerName())
+                            + QLatin1Char('\n')
+                            + Tr(QStringLiteral("Printing goes to the PDF printer; the other printers can be chosen once the server answers.")),
+                        mkWarning, ButtonBit(bnOK), bnOK, true, 0, 0);
 }
 
 void TFormZelvar::SpeedButtonDruckenClick()
 {
-    if (!AwaitPrinterList()) {
-        // The printer object's error, in the standard error display.
-        Application().ShowException(TPrinter::ListUnavailableText());
-        return;
-    }
+    AwaitPrinterList();
     if (!Report())
         return;
     TQvReport &r = *report_;
@@ -118,8 +123,9 @@ void TFormZelvar::SpeedButtonDruckenClick()
             specimen.style = font.Style();
             specimen.lines = SampleLines();
             const TSheetKind kind = TSheetKind(sheetKind_);
+            TakeInspectorSettings(specimen, kind == skNamedInstances);
             // Only the other sheets show the facts: the sample sheet does not wait for them.
-            if (kind != skSampleText)
+            if (kind != skSampleText && kind != skNamedInstances)
                 if (const TFontFacts *facts = SampleFacts())
                     specimen.facts = *facts;
             // The clock is read once, so that date and time always belong together.
@@ -139,6 +145,7 @@ void TFormZelvar::SetSheetKind(int kind)
 
 void TFormZelvar::SpeedButtonDruckerAuswClick()
 {
+    AwaitPrinterList();
     if (TQvReport *report = Report())
         report->SelectPrinter(LoadStr(2027), LoadStr(2028));
 }

@@ -6,6 +6,7 @@
 #include "platform/system/filenames.h"
 
 #include "dialogs/messagedialogs.h"
+#include "dialogs/waitdialog.h"
 #include "platform/system/paths.h"
 #include "platform/system/strings.h"
 #include "platform/widgets/filectrls.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <utility>
 
 QString TFormZelvar::SettingsFileName()
 {
@@ -81,6 +83,7 @@ void TFormZelvar::WriteSettings()
     // So does one whose name is no UTF-8 text: the file holds text, and the
     // name would come back as another folder.
     bool folderKept = false, folderNotText = false;
+    settingsLockGivenUp_ = false;
     try {
         TIniFile ini(SettingsFileName());
         // A directory opened from outside (command line) is remembered only
@@ -108,10 +111,40 @@ void TFormZelvar::WriteSettings()
         // the program's own message too.
         ini.UpdateFile();
     } catch (const std::exception &) {
-        ShowErrorBox(LoadStr(617));
+        ShowErrorBox(settingsLockGivenUp_
+                         ? LoadStr(617) + QLatin1Char('\n')
+                               + Tr(QStringLiteral("Another Zelvar was still saving its settings: the settings of this window were not saved."))
+                         : LoadStr(617));
         return;
     }
     if (folderKept)
         ShowErrorBox(folderNotText ? Tr(QStringLiteral("The current folder cannot be stored in the settings file,\nbecause its name is not UTF-8 text.\nEverything else was stored."))
                                    : LoadStr(2031));
+}
+
+bool TFormZelvar::WaitForSettingsLock(const QString &fileName, TProfileWait state)
+{
+    Q_UNUSED(fileName);
+    if (state == TProfileWait::Over) {
+        settingsLockWait_.reset();
+        return false;
+    }
+    if (!settingsLockWait_)
+        settingsLockWait_ = std::make_unique<TWaitDialog>(
+            isVisible() ? this : nullptr, Tr(QStringLiteral("Saving settings")),
+            Tr(QStringLiteral("Waiting for another Zelvar to finish saving its settings...")), false);
+    settingsLockWait_->Pump();
+    if (settingsLockWait_->Cancelled()) {
+        settingsLockGivenUp_ = true;
+        return false;
+    }
+    return true;
+}
+
+void TFormZelvar::StopAskingForSettingsLock()
+{
+    if (!std::exchange(askingForSettingsLock_, false))
+        return;
+    // A window of a wait now under way stays until that wait is over.
+    SetProfileWaitHook(std::move(previousWaitHook_));
 }

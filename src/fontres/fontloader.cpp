@@ -205,6 +205,9 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     QString flags;
     if (!acceptedExtension(extensionOf(fileName), allFontFiles_))
         return false;
+    // A file no font comes near in size is read no further (FontFileProblem says why).
+    if (!FontFileTooLarge(fileName).isEmpty())
+        return false;
     // Taken before the file is read, so that a change while it loads shows too.
     const TFileIdentity identity = FileIdentityOf(fileName);
 

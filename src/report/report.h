@@ -6,6 +6,7 @@
 #include "platform/printing/canvas.h"
 #include "platform/printing/printer.h"
 #include "report/textlayout.h"
+#include "textengine/textsettings.h"
 
 #include <QChar>
 #include <QObject>
@@ -45,6 +46,13 @@ struct TReportCell
     bool Frame = false;            // outlined with a thin line
     bool Shade = false;            // filled light grey: a marked empty cell
     bool WholeWords = false;       // a text wider than the cell ends at its last whole word that fits
+    // Set: the text is shaped by the text engine and drawn with this face's
+    // own glyphs alone (a character it lacks as its missing glyph), with the
+    // features, coordinates and language of Shaping (its text and size aside:
+    // the cell's Text, and Font's size and colour); the cell is as high as the
+    // face's ascent and descent.
+    std::shared_ptr<const TTextFace> Face;
+    TTextSettings Shaping;
 };
 
 class TQvReport;
@@ -155,6 +163,11 @@ public:
     // on this one; then the position moves down by that height. The surface
     // keeps the report font.
     void PrintCells(const std::vector<TReportCell> &cells, int minHeight = 0);
+    // A line of text shaped on a face with the settings (their text and size
+    // aside) at pointSize, across the text area, laid out as a cell of
+    // PrintCells: it ends at its last whole word that fits.
+    void PrintShapedLine(const std::shared_ptr<const TTextFace> &face, const TTextSettings &settings,
+                         const QString &text, int pointSize);
     QString ExpandPlaceholders(const QString &text) const;
     // A line at the top of every page started from now on, in its own font,
     // followed by "page n of m" once the run's pages are known (by "page n"

@@ -6,6 +6,7 @@
 #include "platform/system/errors.h"
 #include "report/textlayout.h"
 #include "platform/system/translation.h"
+#include "textengine/shapedtext.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -468,8 +469,21 @@ void TQvReport::PrintCells(const std::vector<TReportCell> &cells, int minHeight)
         return f;
     };
     int height = std::max(minHeight, 0); // printer pixels
-    for (const TReportCell &cell : cells)
-        height = std::max(height, MeasureTextExtent(cellFont(cell), QStringLiteral("X")).height());
+    // Cells of a face are shaped first: their height is the face's.
+    std::vector<std::shared_ptr<TShapedText>> shaped(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const TReportCell &cell = cells[i];
+        if (!cell.Face || !cell.Face->Valid()) {
+            height = std::max(height, MeasureTextExtent(cellFont(cell), QStringLiteral("X")).height());
+            continue;
+        }
+        auto text = std::make_shared<TShapedText>(cell.Face);
+        ApplySettings(cell.Shaping, *text);
+        text->SetPixelSize(cell.Font.Size() * qreal(cellFont(cell).PixelsPerInch()) / 72);
+        text->SetText(cell.Text);
+        height = std::max(height, int(std::ceil(text->Ascent() + text->Descent())));
+        shaped[i] = std::move(text);
+    }
     // A line taller than a whole page is drawn on a fresh page all the same.
     if (!InPageStart && FLineNumber > 0 && CurrentY + height >= MarginTopPx + TextAreaHeight())
         NewPage();
@@ -477,7 +491,8 @@ void TQvReport::PrintCells(const std::vector<TReportCell> &cells, int minHeight)
     const TPen savedPen = Surface->Pen();
     const TBrush savedBrush = Surface->Brush();
     try {
-        for (const TReportCell &cell : cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const TReportCell &cell = cells[i];
             const int x = MarginLeftPx + cell.X;
             if (cell.Shade) {
                 Surface->Brush() = TBrush{TColor(0xDDDDDD), bsSolid}; // light grey
@@ -492,6 +507,24 @@ void TQvReport::PrintCells(const std::vector<TReportCell> &cells, int minHeight)
             if (cell.Text.isEmpty())
                 continue;
             Surface->Font() = cellFont(cell);
+            if (cell.Face) {
+                // Only the face's own glyphs: a face that cannot be read draws nothing.
+                const std::shared_ptr<TShapedText> &glyphs = shaped[i];
+                if (!glyphs)
+                    continue;
+                const auto width = [&glyphs] { return int(std::ceil(glyphs->Width())); };
+                if (cell.WholeWords && width() > cell.Width) {
+                    const QString whole = cell.Text;
+                    const QString fitted = FitWholeWords(whole, cell.Width, [&](const QString &t) {
+                        glyphs->SetText(t);
+                        return width();
+                    });
+                    glyphs->SetText(fitted);
+                }
+                CurrentX = AlignedX(x, cell.Width, width(), cell.Alignment);
+                Surface->DrawGlyphs(CurrentX, CurrentY + int(std::lround(glyphs->Ascent())), glyphs);
+                continue;
+            }
             QString text = cell.Text;
             int w = SafeTextWidth(Surface, text);
             if (cell.WholeWords && w > cell.Width) {
@@ -514,4 +547,17 @@ void TQvReport::PrintCells(const std::vector<TReportCell> &cells, int minHeight)
     CurrentY += height;
     CurrentX = MarginLeftPx;
     ++FLineNumber;
+}
+
+void TQvReport::PrintShapedLine(const std::shared_ptr<const TTextFace> &face, const TTextSettings &settings,
+                                const QString &text, int pointSize)
+{
+    TReportCell cell;
+    cell.Width = TextAreaWidth();
+    cell.Text = text;
+    cell.Font.SetSize(pointSize);
+    cell.WholeWords = true;
+    cell.Face = face;
+    cell.Shaping = settings;
+    PrintCells({cell});
 }

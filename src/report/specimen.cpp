@@ -116,6 +116,36 @@ QString OrUnknown(const QString &text)
     return text.trimmed().isEmpty() ? Tr(kUnknown) : text;
 }
 
+// The sample's first line with any text on it; the family's name without one.
+QString FirstSampleLine(const TSpecimen &specimen)
+{
+    for (const QString &line : specimen.lines)
+        if (!line.trimmed().isEmpty())
+            return line;
+    return specimen.family;
+}
+
+// A cell drawn by the text engine from the specimen's face with its settings
+// (the caller has made sure it has them).
+TReportCell ShapedCell(TReportCell cell, const TSpecimen &specimen)
+{
+    cell.Face = specimen.face;
+    cell.Shaping = *specimen.shaping;
+    return cell;
+}
+
+// Under a sheet's title: the features, instance and language the engine
+// draws the sheet with. Nothing for a sheet drawn by the font system.
+void PrintShapingNote(TQvReport &r, const TSpecimen &specimen, bool withInstance = true)
+{
+    if (!ShapedSpecimen(specimen))
+        return;
+    TReportCell c = Cell(0, r.TextAreaWidth(), DescribeSettings(*specimen.shaping, *specimen.face, withInstance),
+                         LabelFont(8));
+    c.WholeWords = true;
+    r.PrintCells({c});
+}
+
 } // namespace
 
 QString SheetKindCaption(TSheetKind kind)
@@ -126,6 +156,7 @@ QString SheetKindCaption(TSheetKind kind)
     case skCharacterSet: return Tr(QStringLiteral("Character set"));
     case skFontFacts: return Tr(QStringLiteral("Font facts"));
     case skAllSheets: return Tr(QStringLiteral("All of these"));
+    case skNamedInstances: return Tr(QStringLiteral("Named instances"));
     }
     return {};
 }
@@ -138,6 +169,7 @@ QString SheetKindKey(TSheetKind kind)
     case skCharacterSet: return QStringLiteral("charset");
     case skFontFacts: return QStringLiteral("facts");
     case skAllSheets: return QStringLiteral("all");
+    case skNamedInstances: return QStringLiteral("instances");
     }
     return {};
 }
@@ -148,6 +180,11 @@ TSheetKind SheetKindFromKey(const QString &key)
         if (SheetKindKey(TSheetKind(i)).compare(key.trimmed(), Qt::CaseInsensitive) == 0)
             return TSheetKind(i);
     return skSampleText;
+}
+
+bool ShapedSpecimen(const TSpecimen &specimen)
+{
+    return specimen.shaping && specimen.face && specimen.face->Valid();
 }
 
 TFont LabelFont(int points, TFontStyles style)
@@ -181,14 +218,10 @@ TFont SpecimenFont(const TSpecimen &specimen, int points, bool withStyle)
 void PrintWaterfall(TQvReport &r, const TSpecimen &specimen)
 {
     PrintHeading(r, Tr(QStringLiteral("Waterfall: %1")).arg(SpecimenName(specimen)), 14);
+    PrintShapingNote(r, specimen);
     PrintGap(r, 10);
-    // The sample's first line with any text on it; the family's name without one.
-    QString text = specimen.family;
-    for (const QString &line : specimen.lines)
-        if (!line.trimmed().isEmpty()) {
-            text = line;
-            break;
-        }
+    const QString text = FirstSampleLine(specimen);
+    const bool shaped = ShapedSpecimen(specimen);
     const int labelWidth = r.UnitsToPixelsX(r.MillimetresToUnits(14)); // printer pixels
     const int gap = r.UnitsToPixelsX(r.MillimetresToUnits(3));
     const int area = r.TextAreaWidth();
@@ -196,6 +229,8 @@ void PrintWaterfall(TQvReport &r, const TSpecimen &specimen)
         // A line wider than the paper ends at its last whole word that fits.
         TReportCell line = Cell(labelWidth + gap, std::max(1, area - labelWidth - gap), text, SpecimenFont(specimen, size));
         line.WholeWords = true;
+        if (shaped)
+            line = ShapedCell(line, specimen);
         r.PrintCells({Cell(0, labelWidth, Tr(QStringLiteral("%1 pt")).arg(size), LabelFont(8), raRight), line});
     }
 }
@@ -208,7 +243,9 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
     const int area = r.TextAreaWidth(); // printer pixels
     const TFont codeFont = LabelFont(7);
     const TFont glyphFont = SpecimenFont(specimen, 16, false);
+    const bool shaped = ShapedSpecimen(specimen);
     PrintHeading(r, Tr(QStringLiteral("Character set: %1")).arg(SpecimenName(specimen)), 14);
+    PrintShapingNote(r, specimen);
     PrintGap(r, 10);
     PrintHeading(r, Tr(QStringLiteral("Codes 32 to 255 (Windows-1252)")), 10);
 
@@ -234,7 +271,7 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
                                      glyphFont, raCentre);
                 c.Frame = true;
                 c.Shade = !has;
-                cells.push_back(c);
+                cells.push_back(shaped ? ShapedCell(c, specimen) : c);
             }
             r.PrintCells(cells);
         }
@@ -278,7 +315,7 @@ void PrintCharacterSet(TQvReport &r, const TSpecimen &specimen)
                                      has ? QString::fromUcs4(&code, 1) : QString(), glyphFont, raCentre);
                 c.Frame = true;
                 c.Shade = !has;
-                cells.push_back(c);
+                cells.push_back(shaped ? ShapedCell(c, specimen) : c);
             }
             r.PrintCells(cells);
         }
@@ -513,9 +550,62 @@ void PrintSampleSheet(TQvReport &r, const TSpecimen &specimen, const QDateTime &
     r.PrintLine(title);
     r.PrintLine(FmtLoadStr(2026, {FormatDateTime(FormatSettings().ShortDateFormat, now),
                                   FormatDateTime(FormatSettings().ShortTimeFormat, now)}));
+    PrintShapingNote(r, specimen);
     r.PrintLine(QString());
+    if (ShapedSpecimen(specimen)) {
+        // The engine's lines at the sample's size; a line wider than the
+        // paper ends at its last whole word that fits.
+        const int points = r.Font().Size();
+        for (const QString &line : specimen.lines)
+            r.PrintShapedLine(specimen.face, *specimen.shaping, line, points);
+        return;
+    }
     for (const QString &line : specimen.lines)
         r.PrintLine(line);
+}
+
+// ---- Named instances -------------------------------------------------------------------
+
+void PrintNamedInstances(TQvReport &r, const TSpecimen &specimen)
+{
+    PrintHeading(r, Tr(QStringLiteral("Named instances: %1")).arg(SpecimenName(specimen)), 14);
+    PrintShapingNote(r, specimen, false);
+    PrintGap(r, 10);
+    const auto say = [&r](const QString &text) {
+        TReportCell c = Cell(0, r.TextAreaWidth(), text, LabelFont(10));
+        c.WholeWords = true;
+        r.PrintCells({c});
+    };
+    if (specimen.face && !specimen.face->Valid()) {
+        say(Tr(QStringLiteral("The font's file cannot be read: %1")).arg(specimen.face->Problem()));
+        return;
+    }
+    const QList<TNamedInstance> instances = specimen.face ? specimen.face->NamedInstances() : QList<TNamedInstance>();
+    if (instances.isEmpty()) {
+        say(Tr(QStringLiteral("This font has no named instances.")));
+        return;
+    }
+    const QList<TFontAxis> axes = specimen.face->Axes();
+    // The specimen's features and language, or the font's defaults.
+    TTextSettings settings = ShapedSpecimen(specimen) ? *specimen.shaping : TTextSettings();
+    const QString text = FirstSampleLine(specimen);
+    const int points = r.Font().Size();
+    const int labelWidth = r.UnitsToPixelsX(r.MillimetresToUnits(40)); // printer pixels
+    const int gap = r.UnitsToPixelsX(r.MillimetresToUnits(3));
+    const int area = r.TextAreaWidth();
+    for (const TNamedInstance &instance : instances) {
+        settings.variations.clear();
+        for (int i = 0; i < axes.size() && i < instance.coordinates.size(); ++i)
+            settings.variations.insert(axes[i].tag, instance.coordinates[i]);
+        TReportCell name = Cell(0, labelWidth, instance.name.isEmpty() ? Tr(kUnknown) : instance.name, LabelFont(9));
+        name.WholeWords = true;
+        TReportCell line = Cell(labelWidth + gap, std::max(1, area - labelWidth - gap), text, TFont());
+        line.Font.SetSize(points);
+        line.WholeWords = true;
+        line.Face = specimen.face;
+        line.Shaping = settings;
+        r.PrintCells({name, line});
+    }
 }
 
 void PrintSheets(TQvReport &r, TSheetKind kind, const TSpecimen &specimen, const QDateTime &now)
@@ -530,6 +620,10 @@ void PrintSheets(TQvReport &r, TSheetKind kind, const TSpecimen &specimen, const
     } headGuard{r, headFont};
     const QString head = SpecimenName(specimen);
     r.SetRunningHead(head, headFont);
+    if (kind == skNamedInstances) {
+        PrintNamedInstances(r, specimen);
+        return;
+    }
     if (kind == skSampleText || kind == skAllSheets)
         PrintSampleSheet(r, specimen, now);
     if (kind == skSampleText)

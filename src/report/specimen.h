@@ -1,14 +1,18 @@
 #pragma once
 
-// The specimen sheets (waterfall, character set, facts) and the coverage of a
-// font.
+// The specimen sheets (waterfall, character set, facts, named instances) and
+// the coverage of a font.
 
 #include "platform/fonts/fontfacade.h"
 #include "platform/system/types.h"
+#include "textengine/textsettings.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <optional>
 
 class TFont;
 class TQvReport;
@@ -16,10 +20,12 @@ class TQvReport;
 // The sheets besides the plain sample sheet: a waterfall of sizes, the
 // character set and the font's facts, laid out on a report.
 
-// Which sheet the print button makes.
-enum TSheetKind : int { skSampleText = 0, skWaterfall, skCharacterSet, skFontFacts, skAllSheets };
-constexpr int SheetKindCount = 5;
-// "Sample text", "Waterfall", "Character set", "Font facts", "All of these".
+// Which sheet the print button makes. New kinds go at the end: the settings
+// file keeps the choice. "All of these" makes the first four.
+enum TSheetKind : int { skSampleText = 0, skWaterfall, skCharacterSet, skFontFacts, skAllSheets, skNamedInstances };
+constexpr int SheetKindCount = 6;
+// "Sample text", "Waterfall", "Character set", "Font facts", "All of these",
+// "Named instances".
 QString SheetKindCaption(TSheetKind kind);
 // The word the settings file keeps for a kind, and back (unknown words give the sample sheet).
 QString SheetKindKey(TSheetKind kind);
@@ -35,7 +41,18 @@ struct TSpecimen
     TFontStyles style = 0;         // bold, italic, underline of the sample
     QStringList lines;             // the sample lines
     TFontFacts facts;              // read from the font's file
+    // The face of the font's file as the text engine reads it; null when
+    // there is none. The named instances sheet draws with it.
+    std::shared_ptr<const TTextFace> face;
+    // Set (with a valid face): the text engine draws the sample lines, the
+    // waterfall and the character set from the face with these features,
+    // coordinates and language (their text and size aside), and the sheets
+    // say so under their titles. Unset: the sheets draw with the font system.
+    std::optional<TTextSettings> shaping;
 };
+
+// Whether the sheets of a specimen are drawn by the text engine.
+bool ShapedSpecimen(const TSpecimen &specimen);
 
 // The family and the face's style, as headings name the font.
 QString SpecimenName(const TSpecimen &specimen);
@@ -58,6 +75,10 @@ void PrintSheets(TQvReport &report, TSheetKind kind, const TSpecimen &specimen, 
 void PrintWaterfall(TQvReport &report, const TSpecimen &specimen);
 void PrintCharacterSet(TQvReport &report, const TSpecimen &specimen);
 void PrintFontFacts(TQvReport &report, const TSpecimen &specimen);
+// Every named instance of the face, one line each: its name, then the
+// sample's first line drawn at that instance (with the specimen's other
+// settings when it has them). A font without any says so.
+void PrintNamedInstances(TQvReport &report, const TSpecimen &specimen);
 
 // The facts as label and value, one pair a line ("unknown" for what the font
 // does not tell); shared by the facts sheet and the window's facts tooltip.

@@ -219,6 +219,16 @@ const QList<TShapedGlyph> &TShapedText::Glyphs() const
     return glyphs_;
 }
 
+QList<quint32> TShapedText::GlyphIds() const
+{
+    Shape();
+    QList<quint32> ids;
+    ids.reserve(glyphs_.size());
+    for (const TShapedGlyph &g : glyphs_)
+        ids.append(g.glyph);
+    return ids;
+}
+
 qreal TShapedText::Width() const
 {
     Shape();

@@ -3,8 +3,10 @@
 // A text shaped with HarfBuzz on one face of a font file, with the features,
 // variation coordinates, script and language chosen, and drawn with that same
 // face's glyphs: through Qt's glyph runs at the default instance, as outlines
-// read from the file at any other.
+// read from the file at any other. A page recording keeps it as its glyph
+// drawing.
 
+#include "platform/printing/glyphdrawing.h"
 #include "textengine/textface.h"
 
 #include <QHash>
@@ -31,18 +33,18 @@ struct TShapedGlyph
     qreal xOffset = 0, yOffset = 0;
 };
 
-class TShapedText
+class TShapedText final : public TGlyphDrawing
 {
 public:
     explicit TShapedText(std::shared_ptr<const TTextFace> face);
-    ~TShapedText();
+    ~TShapedText() override;
     TShapedText(const TShapedText &) = delete;
     TShapedText &operator=(const TShapedText &) = delete;
 
     const std::shared_ptr<const TTextFace> &Face() const { return face_; }
 
     void SetText(const QString &text);
-    const QString &Text() const { return text_; }
+    const QString &Text() const override { return text_; }
     // The size in pixels (an em); at least 1.
     void SetPixelSize(qreal size);
     qreal PixelSize() const { return size_; }
@@ -79,7 +81,9 @@ public:
 
     // Draws the glyphs with the painter's pen colour, the first glyph's
     // origin on the baseline at `origin`.
-    void Draw(QPainter &painter, QPointF origin) const;
+    void Draw(QPainter &painter, QPointF origin) const override;
+    // The ids of the shaped glyphs, in order.
+    QList<quint32> GlyphIds() const override;
     // The outline of one glyph at this size and these coordinates, its
     // origin at (0,0), y down.
     QPainterPath GlyphPath(quint32 glyph) const;

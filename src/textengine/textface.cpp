@@ -1,5 +1,7 @@
 #include "textengine/textface.h"
 
+#include "platform/fonts/fontfacade.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,9 +13,6 @@
 #include <set>
 
 namespace {
-
-// A font file larger than this is not read for the engine (no font comes near).
-constexpr qint64 MaxFontBytes = qint64(256) << 20;
 
 struct HbSet
 {
@@ -155,7 +154,7 @@ std::shared_ptr<const TTextFace> TTextFace::FromFile(const QString &path, int fa
         face->problem_ = QStringLiteral("it is no regular file");
     else if (!file.open(QIODevice::ReadOnly))
         face->problem_ = QStringLiteral("it cannot be read");
-    else if (file.size() > MaxFontBytes)
+    else if (file.size() > MaxFontFileBytes)
         face->problem_ = QStringLiteral("the file is too large");
     else
         face->Open(file.readAll(), faceIndex);
@@ -511,7 +510,10 @@ QRawFont TTextFace::RawFont(qreal pixelSize) const
         return {};
     if (raw_.pixelSize() == pixelSize)
         return raw_;
-    QRawFont sized = raw_;
-    sized.setPixelSize(pixelSize);
-    return sized;
+    // Texts of one size (a sheet's cells) share the copy made last.
+    if (!sized_.isValid() || sized_.pixelSize() != pixelSize) {
+        sized_ = raw_;
+        sized_.setPixelSize(pixelSize);
+    }
+    return sized_;
 }

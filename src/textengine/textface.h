@@ -144,6 +144,7 @@ private:
     int upem_ = 1000;
     TVerticalMetrics metrics_;
     mutable QRawFont raw_;
+    mutable QRawFont sized_; // the copy at the size asked for last
     mutable bool rawTried_ = false;
 };
 

@@ -1,3 +1,5 @@
+// The settings a text is shaped with, applied to a shaped text and told in
+// one line of the user's words.
 #include "textengine/textsettings.h"
 
 #include "platform/system/translation.h"
@@ -96,7 +98,7 @@ QString LanguageSystemName(const TLanguageSystem &system)
     return QStringLiteral("%1 / %2").arg(ScriptName(system.script), LanguageName(system.language));
 }
 
-QString DescribeSettings(const TTextSettings &settings, const TTextFace &face)
+QString DescribeSettings(const TTextSettings &settings, const TTextFace &face, bool withInstance)
 {
     QStringList parts;
 
@@ -106,7 +108,7 @@ QString DescribeSettings(const TTextSettings &settings, const TTextFace &face)
     parts << (features.isEmpty() ? Tr(QStringLiteral("Features: the font's defaults"))
                                  : Tr(QStringLiteral("Features: %1")).arg(features.join(QStringLiteral(", "))));
 
-    const QList<TFontAxis> axes = face.Axes();
+    const QList<TFontAxis> axes = withInstance ? face.Axes() : QList<TFontAxis>();
     if (!axes.isEmpty()) {
         const int instance = MatchingInstance(settings, face);
         const QString name = instance >= 0 ? face.NamedInstances().value(instance).name : QString();

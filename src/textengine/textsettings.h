@@ -30,8 +30,9 @@ int MatchingInstance(const TTextSettings &settings, const TTextFace &face);
 
 // The settings in one line of the user's words, for a page's footer:
 // "Features: smcp on, liga off · Instance: Bold · Language: Latin / Turkish".
-// The instance part only for a face with axes.
-QString DescribeSettings(const TTextSettings &settings, const TTextFace &face);
+// The instance part only for a face with axes, and when asked for (a sheet
+// of every instance leaves it out).
+QString DescribeSettings(const TTextSettings &settings, const TTextFace &face, bool withInstance = true);
 
 // A language system in words ("Latin / Turkish", "Latin / default");
 // "automatic" for an empty script. Tags no name is known for stay tags.

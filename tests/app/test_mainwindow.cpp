@@ -17,6 +17,7 @@
 #include "platform/system/strings.h"
 #include "platform/widgets/spinedit.h"
 #include "platform/widgets/updown.h"
+#include "support/childprocess.h"
 #include "support/fonttestdata.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
@@ -25,7 +26,9 @@
 #include "report/specimen.h"
 #include "util/inifile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QPushButton>
 #include <QDir>
@@ -534,6 +537,59 @@ TEST_F(MainWindow, UnwritableSettingsReportAnError)
     closeAndDestroy();
     EXPECT_EQ(errors, QStringList{"Error writing .INI file"});
     EXPECT_TRUE(QFileInfo(sandbox.exeDir() + "Zelvar.ini").isDir());
+}
+
+// Another Zelvar still writing its settings when this window closes: the
+// window says so in a window of its own with Cancel. Waited for, its
+// settings land after the other's (the window closed last wins), the
+// other's keys kept; given up, nothing of it is written, and it says so.
+TEST_F(MainWindow, ClosingWhileAnotherZelvarSavesWaitsOrSaysTheSettingsWereLost)
+{
+    const QString ini = sandbox.exeDir() + "Zelvar.ini";
+    const QByteArray others = "[options]\ndir=/other\n[other]\nkept=1\n";
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "given up" : "waited for");
+        sandbox.write("bin/Zelvar.ini", "[options]\ndir=/before\n");
+        errors.clear();
+        open();
+        browse(fontDir);
+        TLockHolder other(ini);
+        ASSERT_TRUE(other.Take());
+        QString message;
+        bool released = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || d->objectName() != QStringLiteral("WaitDialog"))
+                return;
+            timer.stop();
+            if (auto *label = d->findChild<QLabel *>(QStringLiteral("Message")))
+                message = label->text();
+            if (giveUp) {
+                d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
+            } else {
+                released = true;
+                EXPECT_TRUE(other.Release(others));
+            }
+        });
+        timer.start();
+        closeAndDestroy();
+        timer.stop();
+        EXPECT_EQ(message, "Waiting for another Zelvar to finish saving its settings...");
+        if (!released)
+            EXPECT_TRUE(other.Release(others));
+        TIniFile stored(ini);
+        EXPECT_EQ(stored.ReadString("other", "kept", ""), "1");
+        if (giveUp) {
+            EXPECT_EQ(stored.ReadString("options", "dir", ""), "/other");
+            EXPECT_EQ(errors, QStringList{"Error writing .INI file\nAnother Zelvar was still saving its settings: the "
+                                          "settings of this window were not saved."});
+        } else {
+            EXPECT_EQ(stored.ReadString("options", "dir", ""), fontDir);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindow, PlacementIsSavedAtCloseWithoutTheAboutWindow)
@@ -1123,7 +1179,9 @@ TEST_F(PrintJob, SheetMenuChoosesAndIsRemembered)
     QStringList captions;
     for (QAction *a : actions)
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"Sample text", "Waterfall", "Character set", "Font facts", "All of these"}));
+    // A kind added later comes after "All of these", which keeps its stored meaning.
+    EXPECT_EQ(captions, (QStringList{"Sample text", "Waterfall", "Character set", "Font facts", "All of these",
+                                     "Named instances"}));
     browse(fontDir);
     clickFile(QStringLiteral("dv.ttf"));
 

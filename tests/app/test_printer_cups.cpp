@@ -510,7 +510,8 @@ struct QueueFault
 {
     const char *name;
     QStringList breakIt;   // program and arguments; "%q" is the queue
-    const char *error;     // the printer error shown
+    const char *error;     // the printer error shown (the class library's text)
+    const char *reason;    // the line under it, what happened; "%q" is the queue
 };
 
 void PrintTo(const QueueFault &fault, std::ostream *os)
@@ -537,7 +538,8 @@ TEST_P(CupsQueueFault, GivesAPrinterErrorLeavesNoDocumentOpenAndTheProgramGoesOn
 
         QTest::mouseClick(p.QvBtnPrint1, Qt::LeftButton);
         ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
-        EXPECT_EQ(shown.first(), GetParam().error);
+        EXPECT_EQ(shown.first(), QString::fromUtf8(GetParam().error) + QLatin1Char('\n')
+                                     + QString::fromUtf8(GetParam().reason).replace(QStringLiteral("%q"), queue));
         EXPECT_FALSE(Printer().Printing());
         EXPECT_TRUE(p.isVisible()) << "the preview stays open";
         EXPECT_TRUE(JobsAfter(queue, lastBefore).isEmpty()) << "nothing is queued";
@@ -617,12 +619,12 @@ TEST_F(CupsPrinting, AbortedDocumentIsNotSpooled)
 INSTANTIATE_TEST_SUITE_P(
     Faults, CupsQueueFault,
     ::testing::Values(QueueFault{"Disabled", {QStringLiteral("cupsdisable"), QStringLiteral("%q")},
-                                 "Der Druckauftrag konnte nicht gestartet werden"},
+                                 "Der Druckauftrag konnte nicht gestartet werden", "The printer %q does not take documents now."},
                       QueueFault{"Removed", {QStringLiteral("lpadmin"), QStringLiteral("-x"), QStringLiteral("%q")},
-                                 "Der Druckauftrag konnte nicht gestartet werden"},
+                                 "Der Druckauftrag konnte nicht gestartet werden", "The printer %q does not take documents now."},
                       // A queue that takes no jobs (cupsreject) refuses the finished document.
                       QueueFault{"Rejecting", {QStringLiteral("cupsreject"), QStringLiteral("%q")},
-                                 "Der Druckauftrag konnte nicht abgeschlossen werden"}),
+                                 "Der Druckauftrag konnte nicht abgeschlossen werden", "The printer %q did not take the document."}),
     [](const ::testing::TestParamInfo<QueueFault> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1061,8 +1061,11 @@ TEST_F(Faults, PdfOutputInAMissingDirectoryIsReportedAndPrintingGoesOn)
     const QString missing = sandbox.file(QStringLiteral("no/such/dir/out.pdf"));
     printer.SetPdfOutputFile(missing);
     ASSERT_TRUE(printFromPreview());
+    // The class library's text, and under it the file and why.
+    const QString cannotStart = QStringLiteral("Der Druckauftrag konnte nicht gestartet werden\n") + missing
+                                + QStringLiteral(" cannot be written: No such file or directory");
     ASSERT_EQ(exceptions.size(), 1);
-    EXPECT_EQ(exceptions.first(), "Der Druckauftrag konnte nicht gestartet werden");
+    EXPECT_EQ(exceptions.first(), cannotStart);
     EXPECT_FALSE(printer.Printing());
     EXPECT_FALSE(FormPreview->isVisible());
     EXPECT_FALSE(QFileInfo::exists(sandbox.file(QStringLiteral("no"))));
@@ -1083,7 +1086,7 @@ TEST_F(Faults, PdfOutputInAMissingDirectoryIsReportedAndPrintingGoesOn)
     });
     QTest::mouseClick(w.SpeedButtonDrucken, Qt::LeftButton);
     Application().SetExceptionHandler([this](const QString &msg) { exceptions << msg; });
-    EXPECT_EQ(boxText, "Der Druckauftrag konnte nicht gestartet werden");
+    EXPECT_EQ(boxText, cannotStart);
     EXPECT_FALSE(FormPreview->isVisible());
 
     // The program goes on: the same sheet prints to a path that exists.
@@ -1179,7 +1182,8 @@ protected:
     void TearDown() override
     {
         Faults::TearDown();
-        TPrinter::instance().SetListWaitLimit(15000);
+        TPrinter::instance().SetPdfOutputFile(QString());
+        TPrinter::instance().SetListWaitLimit(500);
     }
 
     // The window as the program shows it, reading the system's printer list
@@ -1229,17 +1233,20 @@ TEST_F(SilentPrintServerFaults, FontSelectionAndExitDoNotWaitForThePrinterList)
     EXPECT_EQ(TIniFile(iniFile()).ReadString("text", "3", ""), "my own line");
 }
 
-// Printing needs the list: it waits for it under the wait cursor, for a
-// bounded time, and then reports the printer error; the program goes on, and
-// a later try may still print.
-TEST_F(SilentPrintServerFaults, PrintingWaitsUnderTheWaitCursorThenReportsAPrinterError)
+// Printing does not wait for a print server that never answers: after a
+// moment under the wait cursor the user is told once, in a message naming
+// the server, and the sheet goes to the PDF printer at once. The server's
+// printers join the list when it answers; the PDF printer stays chosen.
+TEST_F(SilentPrintServerFaults, PrintingGoesToThePdfPrinterAndNamesTheSilentServerOnce)
 {
     if (testFont(QStringLiteral("p.ttf")).isEmpty())
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    SilentPrintServer server(sandbox.file(QStringLiteral("cups.sock")), std::chrono::seconds(150));
+    const QString socket = sandbox.file(QStringLiteral("cups.sock"));
+    SilentPrintServer server(socket, std::chrono::seconds(150));
     if (!server.Able())
         GTEST_SKIP() << "cannot listen on a Unix socket here";
-    TPrinter::instance().SetListWaitLimit(300);
+    TPrinter &printer = TPrinter::instance();
+    printer.SetListWaitLimit(300);
     auto &w = openOn(server);
     browse(fontDir);
     clickFile(QStringLiteral("p.ttf"));
@@ -1247,21 +1254,41 @@ TEST_F(SilentPrintServerFaults, PrintingWaitsUnderTheWaitCursorThenReportsAPrint
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        exceptions.clear();
+        const QString out = sandbox.file(QStringLiteral("sheet%1.pdf").arg(attempt));
+        printer.SetPdfOutputFile(out);
+        infos.clear();
         std::vector<int> cursors; // the screen cursor while the click waits
+        QString printerInPreview;
         QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] { cursors.push_back(Screen().Cursor()); });
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (FormPreview && FormPreview->isVisible()) {
+                probe.stop();
+                printerInPreview = printer.PrinterName();
+                QTest::mouseClick(FormPreview->QvBtnPrintAll, Qt::LeftButton);
+                QTest::mouseClick(FormPreview->QvBtnExit, Qt::LeftButton);
+                return;
+            }
+            cursors.push_back(Screen().Cursor());
+        });
         probe.start(10);
         QTest::mouseClick(w.SpeedButtonDrucken, Qt::LeftButton);
         probe.stop();
-        EXPECT_EQ(exceptions, QStringList{TPrinter::ListUnavailableText()});
-        ASSERT_FALSE(cursors.empty()) << "the window was not repainted while it waited";
-        EXPECT_TRUE(std::all_of(cursors.begin(), cursors.end(), [](int c) { return c == crHourGlass; }));
+        if (attempt == 0) {
+            ASSERT_EQ(infos.size(), 1);
+            EXPECT_TRUE(infos.first().contains(socket)) << infos.first().toStdString();
+            ASSERT_FALSE(cursors.empty()) << "the window was not repainted while it waited";
+            EXPECT_EQ(cursors.front(), crHourGlass);
+        } else {
+            EXPECT_TRUE(infos.isEmpty()) << "told twice: " << infos.join('|').toStdString();
+        }
+        EXPECT_EQ(printerInPreview, TPrinter::PdfPrinterName());
+        EXPECT_TRUE(exceptions.isEmpty()) << exceptions.join('|').toStdString();
+        EXPECT_GT(QFileInfo(out).size(), 0) << "the sheet did not reach the PDF";
         EXPECT_EQ(Screen().Cursor(), crDefault);
-        EXPECT_TRUE(FormPreview == nullptr || !FormPreview->isVisible());
-        EXPECT_TRUE(w.SpeedButtonDrucken->isEnabled());
         EXPECT_FALSE(server.ClientGaveUp() || server.Released());
     }
+    EXPECT_TRUE(printer.WithoutServer());
+    EXPECT_EQ(printer.Printers(), QStringList{TPrinter::PdfPrinterName()});
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 

@@ -5,11 +5,16 @@
 #include "platform/system/formatsettings.h"
 #include "platform/printing/metafile.h"
 #include "platform/printing/printer.h"
+#include "platform/printing/paintercanvas.h"
 #include "report/textlayout.h"
+#include "support/enginefonts.h"
 #include "support/testsupport.h"
+#include "textengine/shapedtext.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -800,3 +805,156 @@ TEST_F(ReportLayout, NegativeTextAreaWidthStillEnds)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- shaped lines
+
+namespace {
+
+std::vector<TMetaOp> GlyphOps(const std::vector<TMetaOp> &ops)
+{
+    std::vector<TMetaOp> out;
+    for (const TMetaOp &op : ops)
+        if (op.kind == TMetaOp::Glyphs)
+            out.push_back(op);
+    return out;
+}
+
+// The box of the dark pixels of an image; empty when there are none.
+QRect InkBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The glyphs of features.ttf by id, in its glyph order.
+enum : quint32 { gNotdef, gSpace, gA, gB, gF, gI, gFI, gASmallCap, gAAlternate, gBTurkish };
+
+} // namespace
+
+// A shaped line is recorded as the glyphs the face's own tables choose for
+// the settings, on a line as high as the face's ascent and descent.
+TEST_F(ReportLayout, ShapedLinesRecordTheFacesOwnGlyphs)
+{
+    const auto face = TTextFace::FromFile(EngineFont(QStringLiteral("features.ttf")));
+    ASSERT_TRUE(face->Valid());
+    const struct
+    {
+        const char *name;
+        QMap<QString, bool> features;
+        TLanguageSystem system;
+        QString text;
+        QList<quint32> glyphs;
+    } cases[] = {
+        {"the ligature by default", {}, {}, QStringLiteral("fi a"), {gFI, gSpace, gA}},
+        {"the ligature turned off", {{QStringLiteral("liga"), false}}, {}, QStringLiteral("fi a"), {gF, gI, gSpace, gA}},
+        {"small capitals on", {{QStringLiteral("smcp"), true}}, {}, QStringLiteral("a b"), {gASmallCap, gSpace, gB}},
+        {"a stylistic set", {{QStringLiteral("ss01"), true}}, {}, QStringLiteral("a"), {gAAlternate}},
+        {"the Turkish b", {}, {QStringLiteral("latn"), QStringLiteral("TRK ")}, QStringLiteral("b"), {gBTurkish}},
+        {"a character the face lacks is its own missing glyph", {}, {}, QStringLiteral("az"), {gA, gNotdef}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTextSettings settings;
+        settings.features = c.features;
+        settings.system = c.system;
+        settings.text = QStringLiteral("not this text");
+        settings.pixelSize = 7; // nor this size
+        BeginPlain();
+        report->PrintShapedLine(face, settings, c.text, 24);
+        const std::vector<TMetaOp> glyphs = GlyphOps(PageOps(1));
+        ASSERT_EQ(glyphs.size(), 1u);
+        ASSERT_TRUE(glyphs[0].glyphs);
+        EXPECT_EQ(glyphs[0].glyphs->GlyphIds(), c.glyphs);
+        EXPECT_EQ(glyphs[0].glyphs->Text(), c.text);
+        EXPECT_TRUE(Texts(1).empty()); // nothing drawn by the font system
+        // 24 points at 300 dots per inch: 100 pixels an em; the face's
+        // ascent 800 and descent 200 units.
+        EXPECT_EQ(glyphs[0].from, QPoint(ML(), MT() + 80));
+        EXPECT_EQ(report->CurrentYPx(), MT() + 100);
+        EXPECT_EQ(report->LineNumber(), 1);
+        report->EndDoc();
+    }
+}
+
+// Replayed on a surface a quarter of the size, the recorded glyphs land where
+// they were laid out, a quarter as large: the ligature's one box is narrower
+// than the two glyphs it replaces.
+TEST_F(ReportLayout, ShapedLinesReplayScaled)
+{
+    const auto face = TTextFace::FromFile(EngineFont(QStringLiteral("features.ttf")));
+    ASSERT_TRUE(face->Valid());
+    const struct
+    {
+        const char *name;
+        bool ligature;
+        double inkRight; // reference pixels from the origin: the end of a's box
+    } cases[] = {
+        {"ligature", true, (600 + 250 + 460) * 0.1},
+        {"no ligature", false, (530 + 540 + 250 + 460) * 0.1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTextSettings settings;
+        if (!c.ligature)
+            settings.features.insert(QStringLiteral("liga"), false);
+        BeginPlain();
+        report->PrintShapedLine(face, settings, QStringLiteral("fi a"), 24);
+        report->EndDoc();
+        report->CloseRecordedPage();
+        const TMetafile *page = report->RecordedPage(1);
+        ASSERT_NE(page, nullptr);
+        const QPoint origin = GlyphOps(page->Operations()).at(0).from;
+        const QSize frame = page->FramePixels();
+        QImage image(frame / 4, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            PlayMetafile(*page, p, QRectF(QPointF(0, 0), QSizeF(frame) / 4));
+        }
+        const QRect ink = InkBox(image);
+        ASSERT_FALSE(ink.isEmpty());
+        // The boxes start 50 units after the origin and rise 700 units (a
+        // small capital a only 450).
+        EXPECT_NEAR(ink.left(), (origin.x() + 5) / 4.0, 1.5);
+        EXPECT_NEAR(ink.right() + 1, (origin.x() + c.inkRight) / 4.0, 1.5);
+        EXPECT_NEAR(ink.top(), (origin.y() - 70) / 4.0, 1.5);
+        EXPECT_NEAR(ink.bottom() + 1, origin.y() / 4.0, 1.5);
+    }
+}
+
+// A shaped line wider than the paper ends at its last whole word that fits,
+// and a line that does not fit on the page starts the next.
+TEST_F(ReportLayout, ShapedLinesFitTheTextArea)
+{
+    const auto face = TTextFace::FromFile(EngineFont(QStringLiteral("features.ttf")));
+    ASSERT_TRUE(face->Valid());
+    BeginPlain();
+    QStringList words(60, QStringLiteral("fi"));
+    report->PrintShapedLine(face, {}, words.join(QLatin1Char(' ')), 24);
+    std::vector<TMetaOp> glyphs = GlyphOps(PageOps(1));
+    ASSERT_EQ(glyphs.size(), 1u);
+    const auto *line = dynamic_cast<const TShapedText *>(glyphs[0].glyphs.get());
+    ASSERT_NE(line, nullptr);
+    // "fi " is 85 pixels wide at 100 pixels an em.
+    EXPECT_TRUE(line->Text().endsWith(QStringLiteral(" fi")));
+    EXPECT_LE(line->Width(), report->TextAreaWidth());
+    EXPECT_GT(line->Width() + 85, report->TextAreaWidth());
+    EXPECT_TRUE(words.join(QLatin1Char(' ')).startsWith(line->Text()));
+
+    // 72 points: 300 pixels a line.
+    const int perPage = (report->TextAreaHeight() - 100) / 300; // after the first line
+    for (int i = 0; i <= perPage; ++i)
+        report->PrintShapedLine(face, {}, QStringLiteral("a"), 72);
+    EXPECT_EQ(report->PageNumber(), 2);
+    for (int n = 1; n <= 2; ++n)
+        for (const TMetaOp &op : GlyphOps(PageOps(n)))
+            EXPECT_LE(op.from.y(), MT() + report->TextAreaHeight()) << "page " << n;
+    glyphs = GlyphOps(PageOps(2));
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].from.y(), MT() + 240);
+    report->EndDoc();
+}

@@ -9,6 +9,8 @@
 #include "platform/fonts/fontresources.h"
 #include "report/report.h"
 #include "report/unicodeblocks.h"
+#include "textengine/shapedtext.h"
+#include "support/enginefonts.h"
 #include "support/fonttestdata.h"
 #include "support/testsupport.h"
 
@@ -586,4 +588,150 @@ TEST_F(Sheets, FactListsBreakAfterCommas)
         declared += (declared.isEmpty() ? QString() : QStringLiteral(" ")) + *it;
     for (const char *name : {"1252 Latin 1, 1250 Latin 2: Eastern Europe, 1251 Cyrillic", "1257 Windows Baltic"})
         EXPECT_TRUE(declared.contains(QString::fromLatin1(name))) << name;
+}
+
+namespace {
+
+// The glyph drawings of every recorded page, in order.
+std::vector<std::shared_ptr<const TGlyphDrawing>> GlyphDrawings(const TQvReport &report)
+{
+    std::vector<std::shared_ptr<const TGlyphDrawing>> out;
+    for (int n = 1; n <= report.RecordedPageCount(); ++n)
+        for (const auto &d : report.RecordedPage(n)->GlyphDrawings())
+            out.push_back(d);
+    return out;
+}
+
+} // namespace
+
+// With the inspector's settings the sample, the waterfall and the character
+// set are drawn by the text engine from the file's face, with its features
+// and language, and say so under their titles; the font system draws none of
+// the font's text then.
+TEST_F(Sheets, InspectorSettingsShapeTheSheetsAndAreNamed)
+{
+    const QString path = EngineFont(QStringLiteral("features.ttf"));
+    ASSERT_FALSE(path.isEmpty());
+    TSpecimen s = specimenOf(path);
+    s.lines = QStringList{QStringLiteral("fi a"), QStringLiteral("b")};
+    s.face = TTextFace::FromFile(path);
+    ASSERT_TRUE(s.face->Valid());
+    TTextSettings settings;
+    settings.features = {{QStringLiteral("liga"), false}, {QStringLiteral("smcp"), true}};
+    settings.system = {QStringLiteral("latn"), QStringLiteral("TRK ")};
+    s.shaping = settings;
+    const QString note = QStringLiteral("Features: liga off, smcp on · Language: Latin / Turkish");
+    const quint32 f = s.face->GlyphOf(U'f'), i = s.face->GlyphOf(U'i'), space = s.face->GlyphOf(U' ');
+    const quint32 smallA = 7, turkishB = 9; // in the fixture's glyph order
+    const struct
+    {
+        TSheetKind kind;
+        QList<QList<quint32>> firstGlyphs; // of the first glyph drawings
+        int drawings;                      // -1: at least one per character of the font
+    } rows[] = {
+        {skSampleText, {{f, i, space, smallA}, {turkishB}}, 2},
+        {skWaterfall, {{f, i, space, smallA}, {f, i, space, smallA}}, int(std::size(WaterfallSizes))},
+        {skCharacterSet, {}, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(SheetKindCaption(row.kind).toStdString());
+        report->BeginDoc();
+        PrintSheets(*report, row.kind, s, QDateTime(QDate(2026, 12, 17), QTime(9, 5)));
+        finish();
+        QStringList texts;
+        for (const Run &r : runs())
+            texts << r.text;
+        EXPECT_TRUE(texts.contains(note)) << texts.join(QLatin1Char('|')).toStdString();
+        // The font system draws none of the sample.
+        EXPECT_FALSE(texts.contains(QStringLiteral("fi a")));
+        EXPECT_FALSE(texts.contains(QStringLiteral("a")));
+        const auto drawings = GlyphDrawings(*report);
+        if (row.drawings >= 0)
+            EXPECT_EQ(int(drawings.size()), row.drawings);
+        else
+            EXPECT_GE(drawings.size(), std::size_t(s.facts.coverage.size() - 1));
+        for (qsizetype n = 0; n < row.firstGlyphs.size(); ++n)
+            EXPECT_EQ(drawings.at(std::size_t(n))->GlyphIds(), row.firstGlyphs[n]);
+        if (row.kind == skCharacterSet) {
+            // Each cell one character with the features applied.
+            for (const auto &d : drawings) {
+                ASSERT_EQ(d->Text().toUcs4().size(), 1);
+                const char32_t c = d->Text().toUcs4().front();
+                EXPECT_EQ(d->GlyphIds(), QList<quint32>{c == U'a' ? smallA : c == U'b' ? turkishB : s.face->GlyphOf(c)});
+            }
+        }
+    }
+}
+
+// Without the inspector's settings no sheet draws through the text engine
+// nor names any settings, a face of the file or not.
+TEST_F(Sheets, WithoutInspectorSettingsNoSheetIsShaped)
+{
+    const QString path = EngineFont(QStringLiteral("variable.ttf"));
+    ASSERT_FALSE(path.isEmpty());
+    for (const bool withFace : {false, true}) {
+        TSpecimen s = specimenOf(path);
+        if (withFace)
+            s.face = TTextFace::FromFile(path);
+        for (const TSheetKind kind : {skSampleText, skWaterfall, skCharacterSet, skFontFacts, skAllSheets}) {
+            SCOPED_TRACE(SheetKindCaption(kind).toStdString());
+            report->BeginDoc();
+            PrintSheets(*report, kind, s, QDateTime(QDate(2026, 12, 17), QTime(9, 5)));
+            finish();
+            EXPECT_TRUE(GlyphDrawings(*report).empty());
+            for (const Run &r : runs()) {
+                EXPECT_FALSE(r.text.startsWith(QStringLiteral("Features:"))) << r.text.toStdString();
+                EXPECT_FALSE(r.text.startsWith(QStringLiteral("Named instances"))) << r.text.toStdString();
+            }
+        }
+    }
+}
+
+// The named instances sheet: each instance's name, then the sample's first
+// line at its coordinates; a font without instances says so.
+TEST_F(Sheets, NamedInstancesOneLineEach)
+{
+    const QString variable = EngineFont(QStringLiteral("variable.ttf"));
+    const QString features = EngineFont(QStringLiteral("features.ttf"));
+    ASSERT_FALSE(variable.isEmpty());
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool face;
+        QStringList labels;
+        QList<float> weights;
+    } rows[] = {
+        {"two masters", variable, true, {"Thin", "Black"}, {100, 900}},
+        {"no axes", features, true, {"This font has no named instances."}, {}},
+        {"no face read", variable, false, {"This font has no named instances."}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TSpecimen s = specimenOf(row.path);
+        s.lines = QStringList{QString(), QStringLiteral("a a")};
+        if (row.face)
+            s.face = TTextFace::FromFile(row.path);
+        report->BeginDoc();
+        PrintSheets(*report, skNamedInstances, s, QDateTime(QDate(2026, 12, 17), QTime(9, 5)));
+        finish();
+        QStringList texts;
+        for (const Run &r : runs())
+            texts << r.text;
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.front(), QStringLiteral("Named instances: ") + s.family);
+        EXPECT_EQ(texts.mid(1), row.labels);
+        const auto drawings = GlyphDrawings(*report);
+        ASSERT_EQ(drawings.size(), std::size_t(row.weights.size()));
+        qreal lastWidth = 0;
+        for (std::size_t n = 0; n < drawings.size(); ++n) {
+            const auto *line = dynamic_cast<const TShapedText *>(drawings[n].get());
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->Text(), QStringLiteral("a a")); // the first line with text
+            EXPECT_EQ(line->Variations().value(QStringLiteral("wght")), row.weights[qsizetype(n)]);
+            // Glyph a is wider at the heavier instance.
+            EXPECT_GT(line->Width(), lastWidth);
+            lastWidth = line->Width();
+        }
+    }
 }

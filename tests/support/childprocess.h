@@ -38,3 +38,28 @@ int WaitFor(pid_t pid);
 // A settings file of some size ([options], [text] and `lines` keys), so that
 // reading and writing it take a while.
 QByteArray BigSettingsFile(int lines);
+
+// Another process in the middle of writing a settings file, as another
+// Zelvar is: it holds the file's lock (".<name>.lock" beside it) from
+// Take() until Release(), and then, when asked, replaces the file with
+// `bytes` (made from what it read before) before it lets go.
+class TLockHolder
+{
+public:
+    explicit TLockHolder(const QString &file);
+    // Lets go if still held, without writing.
+    ~TLockHolder();
+    TLockHolder(const TLockHolder &) = delete;
+    TLockHolder &operator=(const TLockHolder &) = delete;
+
+    // Starts the process; returns once it holds the lock (false: it could not).
+    bool Take();
+    // Writes bytes over the file (when not null) and lets go; returns once
+    // the process ended. True when it did all that.
+    bool Release(const QByteArray &bytes = QByteArray());
+
+private:
+    QByteArray file_;
+    pid_t pid_ = -1;
+    int go_ = -1; // the pipe to the process
+};

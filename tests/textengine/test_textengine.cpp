@@ -3,6 +3,7 @@
 
 #include "textengine/shapedtext.h"
 #include "textengine/textface.h"
+#include "textengine/textsettings.h"
 
 #include "support/enginefonts.h"
 #include "support/testsupport.h"
@@ -182,9 +183,21 @@ TEST(TextEngine, ListsFeaturesLanguagesAndGlyphs)
     EXPECT_FALSE(m.ClippingRisk());
 }
 
-TEST(TextEngine, VariableFontShapesAndDrawsAtItsCoordinates)
+// One design with TrueType outlines (gvar) and with CFF2 outlines (blends in
+// the charstrings): the same axes, instances, advances and ink.
+class VariableFont : public ::testing::TestWithParam<const char *>
 {
-    const auto face = Open(QStringLiteral("variable.ttf"));
+};
+
+INSTANTIATE_TEST_SUITE_P(TextEngine, VariableFont, ::testing::Values("variable.ttf", "variable-cff2.otf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(QString::fromLatin1(info.param).endsWith(QLatin1String(".otf")) ? "CFF2"
+                                                                                                             : "TrueType");
+                         });
+
+TEST_P(VariableFont, ShapesAndDrawsAtItsCoordinates)
+{
+    const auto face = Open(QString::fromLatin1(GetParam()));
     ASSERT_TRUE(face->Valid());
     const QList<TFontAxis> axes = face->Axes();
     ASSERT_EQ(axes.size(), 1);
@@ -377,4 +390,63 @@ TEST(TextEngine, TagsAsText)
     EXPECT_EQ(RegisteredFeatureName(QStringLiteral("ss07")), QStringLiteral("Stylistic Set 7"));
     EXPECT_EQ(RegisteredFeatureName(QStringLiteral("cv12")), QStringLiteral("Character Variant 12"));
     EXPECT_EQ(RegisteredFeatureName(QStringLiteral("xxxx")), QString());
+}
+
+// The line printed pages carry: the user's features by tag, the named
+// instance the coordinates match (else the axis values), the language system
+// in words.
+TEST(TextSettings, DescribedInOneLine)
+{
+    const auto features = Open(QStringLiteral("features.ttf"));
+    const auto variable = Open(QStringLiteral("variable.ttf"));
+    ASSERT_TRUE(features->Valid());
+    ASSERT_TRUE(variable->Valid());
+    const QString dot = QStringLiteral(" · ");
+    const struct
+    {
+        const char *name;
+        std::shared_ptr<const TTextFace> face;
+        QMap<QString, bool> features;
+        QMap<QString, float> variations;
+        TLanguageSystem system;
+        QString line;
+    } cases[] = {
+        {"nothing chosen, no axes", features, {}, {}, {},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Language: automatic")},
+        {"features in tag order, on and off", features, {{"smcp", true}, {"liga", false}}, {}, {},
+         QStringLiteral("Features: liga off, smcp on") + dot + QStringLiteral("Language: automatic")},
+        {"a language system in words", features, {}, {}, {QStringLiteral("latn"), QStringLiteral("TRK ")},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Language: Latin / Turkish")},
+        {"the script's default language", features, {}, {}, {QStringLiteral("latn"), QStringLiteral("dflt")},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Language: Latin / default")},
+        {"an unknown script stays a tag", features, {}, {}, {QStringLiteral("zzzz"), QStringLiteral("dflt")},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Language: zzzz / default")},
+        {"axes untouched: the default instance", variable, {}, {}, {},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Instance: default") + dot
+             + QStringLiteral("Language: automatic")},
+        {"coordinates of a named instance name it", variable, {}, {{"wght", 900}}, {},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Instance: Black") + dot
+             + QStringLiteral("Language: automatic")},
+        {"beyond the axis counts as clamped", variable, {}, {{"wght", 50}}, {},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Instance: Thin") + dot
+             + QStringLiteral("Language: automatic")},
+        {"other coordinates are given", variable, {}, {{"wght", 650}}, {},
+         QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Axes: wght 650") + dot
+             + QStringLiteral("Language: automatic")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTextSettings settings;
+        settings.features = c.features;
+        settings.variations = c.variations;
+        settings.system = c.system;
+        EXPECT_EQ(DescribeSettings(settings, *c.face).toStdString(), c.line.toStdString());
+    }
+    // A sheet of every instance leaves the instance out.
+    TTextSettings black;
+    black.variations.insert(QStringLiteral("wght"), 900);
+    EXPECT_EQ(DescribeSettings(black, *variable, false),
+              QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Language: automatic"));
+    EXPECT_EQ(MatchingInstance(black, *variable), 1);
+    EXPECT_EQ(MatchingInstance(black, *features), -1);
 }

@@ -1,6 +1,7 @@
 #include "support/childprocess.h"
 #include "support/testsupport.h"
 
+#include "platform/system/progress.h"
 #include "platform/widgets/gauge.h"
 #include "util/fileutils.h"
 
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -552,6 +555,101 @@ TEST_F(CopyTest, CheckedCopyTakesOnlyTheKnownFileWhole)
 
 // Only files of the copy's own pattern that no running copy holds go; a
 // name that merely looks alike, a link, a directory or a locked file stay.
+// A sparse file copies with its holes kept: the same bytes, and no more
+// blocks on disk than the source has (a copy that wrote the holes out would
+// take their whole length).
+struct SparseCase
+{
+    const char *name;
+    std::vector<std::pair<qint64, int>> data; // offset, length of each part written
+    qint64 size;                              // the file's length
+};
+
+void PrintTo(const SparseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SparseCopyTest : public ::testing::TestWithParam<SparseCase>
+{
+};
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+TEST_P(SparseCopyTest, HolesStayHoles)
+{
+    const SparseCase &c = GetParam();
+    TestSandbox box;
+    const QString src = box.file(QStringLiteral("a.ttf"));
+    const QString dst = box.file(QStringLiteral("fonts/a.ttf"));
+    QDir().mkpath(box.file(QStringLiteral("fonts")));
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const auto &[at, length] : c.data)
+            ASSERT_TRUE(f.seek(at) && f.write(Pattern(length)) == length);
+        ASSERT_TRUE(f.resize(c.size)); // as truncate(1) makes it: no disk taken
+    }
+    struct stat a;
+    ASSERT_EQ(::stat(QFile::encodeName(src).constData(), &a), 0);
+    if (c.size > 4 * MiB && qint64(a.st_blocks) * 512 >= c.size)
+        GTEST_SKIP() << "this file system keeps no holes";
+
+    TGauge gauge;
+    std::vector<int> shown;
+    QObject::connect(&gauge, &TGauge::ProgressChanged, [&](std::int32_t p) { shown.push_back(p); });
+    ASSERT_TRUE(CopyFileProgress(src, dst, &gauge, TCopyMode::cmNoReplace));
+    struct stat b;
+    ASSERT_EQ(::stat(QFile::encodeName(dst).constData(), &b), 0);
+    EXPECT_EQ(b.st_size, a.st_size);
+    EXPECT_LE(b.st_blocks, a.st_blocks + 64) << "holes were written out";
+    EXPECT_EQ(ReadBytes(dst), ReadBytes(src));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_EQ(EntriesOf(box.file(QStringLiteral("fonts"))), QStringList({QStringLiteral("a.ttf")}));
+}
+
+const SparseCase sparseCases[] = {
+    {"HoleAtTheEnd", {{0, 70000}}, 24 * MiB},
+    {"HoleAtTheStart", {{16 * MiB, 40000}}, 16 * MiB + 40000},
+    {"HolesBetweenParts", {{0, 5000}, {8 * MiB, 70000}, {20 * MiB, 100}}, 24 * MiB},
+    {"NothingButAHole", {}, 16 * MiB},
+    {"NoHole", {{0, 300000}}, 300000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SparseCopyTest, ::testing::ValuesIn(sparseCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A display whose Cancel was clicked after `blocks` steps.
+class CancellingDisplay final : public TProgressDisplay
+{
+public:
+    explicit CancellingDisplay(int blocks) : left_(blocks) {}
+    void ShowFraction(double) override {}
+    bool GoOn() override { return --left_ > 0; }
+
+private:
+    int left_;
+};
+
+// A copy stopped part way fails and leaves neither the target nor a
+// temporary file; an existing target stays as it was.
+TEST_F(CopyTest, CancelledCopyLeavesNothing)
+{
+    box.write(QStringLiteral("src/Font.ttf"), Pattern(200000));
+    for (const int blocks : {1, 3}) {
+        CancellingDisplay cancel(blocks);
+        EXPECT_FALSE(CopyFileProgress(src, dst, &cancel, TCopyMode::cmNoReplace)) << blocks;
+        EXPECT_TRUE(TargetDir().isEmpty()) << blocks;
+    }
+    const QByteArray old = Pattern(1000);
+    box.write(QStringLiteral("dst/Font.ttf"), old);
+    CancellingDisplay cancel(2);
+    EXPECT_FALSE(CopyFileProgress(src, dst, &cancel, TCopyMode::cmReplace));
+    EXPECT_EQ(ReadBytes(dst), old);
+    EXPECT_EQ(TargetDir(), QStringList({QStringLiteral("Font.ttf")}));
+}
+
 TEST(RemoveStalePartialCopies, RemovesOnlyAbandonedCopiesOfItsOwn)
 {
     TestSandbox box;

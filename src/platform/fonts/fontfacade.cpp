@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QtEndian>
 
@@ -473,6 +474,16 @@ TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex, const QStri
     return facts;
 }
 
+QString FontFileTooLarge(const QString &path)
+{
+    struct stat st {};
+    if (::stat(EncodeFileName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= MaxFontFileBytes)
+        return {};
+    return Tr(QStringLiteral("it is too large for a font: %1, at most %2 MiB"))
+        .arg(QLocale().formattedDataSize(qint64(st.st_size), 1, QLocale::DataSizeIecFormat))
+        .arg(MaxFontFileBytes >> 20);
+}
+
 QString FontFileProblem(const QString &path, int faceIndex)
 {
     const QByteArray name = EncodeFileName(path);
@@ -483,6 +494,8 @@ QString FontFileProblem(const QString &path, int faceIndex)
         return Tr(QStringLiteral("it is no regular file"));
     if (st.st_size == 0)
         return Tr(QStringLiteral("the file is empty"));
+    if (const QString tooLarge = FontFileTooLarge(path); !tooLarge.isEmpty())
+        return tooLarge;
     FontFile file(path);
     if (!file.ok())
         return Tr(QStringLiteral("it cannot be read (%1)")).arg(QString::fromLocal8Bit(std::strerror(errno)));

@@ -39,6 +39,16 @@ struct TFontFileFacts
 // (a copy checked under the name it is about to take).
 TFontFileFacts ReadFontFileFacts(const QString &path, int faceIndex = 0, const QString &namedAs = QString());
 
+// The largest font file the program reads or installs. No real font comes
+// near (the largest are tens of MB); a larger file, a sparse one of
+// gigabytes say, is refused before any of it is read whole or copied.
+constexpr qint64 MaxFontFileBytes = qint64(256) << 20;
+
+// Why the file at path is too large to be a font, in the user's words, with
+// its size ("it is too large for a font: 4.0 GiB, at most 256 MiB"); empty
+// when it is not (or is no file).
+QString FontFileTooLarge(const QString &path);
+
 // Why a face of a file is no font the program takes, in the user's words
 // ("the file is empty", "it is cut short"); empty when it is one.
 QString FontFileProblem(const QString &path, int faceIndex = 0);

@@ -2,6 +2,7 @@
 // temporary registration, installed families, the font change notice.
 #include "platform/fonts/fontresources.h"
 
+#include "platform/fonts/fontfacade.h"
 #include "platform/fonts/sfntface.h"
 
 #include "platform/system/filenames.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr qsizetype MaxStoredNameBytes = 255;
-// The most a font file registered as data may hold, bytes.
-constexpr qint64 FileSizeLimitForData = qint64(1) << 30;
 
 // Registrations made through AddFontResource, by absolute path and face.
 struct Registration
@@ -271,7 +270,7 @@ int AddFontResource(const QString &path, int faceIndex)
     // no other registration can answer for it, whatever their names.
     struct stat st;
     QByteArray data;
-    if (::stat(EncodeFileName(path).constData(), &st) != 0 || st.st_size > FileSizeLimitForData
+    if (::stat(EncodeFileName(path).constData(), &st) != 0 || st.st_size > MaxFontFileBytes
         || ReadFileHead(path, qint64(st.st_size), data) != 0 || data.isEmpty())
         return 0;
     const QString family = privateFamily();

@@ -134,6 +134,8 @@ double MeasureCharAdvance(const TFont &font, char32_t character)
 
 TCanvas::~TCanvas() = default;
 
+void TCanvas::DrawGlyphs(int, int, const std::shared_ptr<const TGlyphDrawing> &) {}
+
 double TCanvas::CharAdvance(char32_t character) const
 {
     return MeasureCharAdvance(font_, character);

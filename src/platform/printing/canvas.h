@@ -10,10 +10,12 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class QFont;
 class QPainter;
 class TMetafile;
+class TGlyphDrawing;
 
 // A font as a drawing surface holds it: name, size in points, style, colour
 // and the resolution (pixels per inch) it is realised at. Assigning a font of
@@ -105,6 +107,10 @@ public:
     double CharAdvance(char32_t character) const;
 
     virtual void TextOut(int x, int y, const QString &text) = 0;
+    // Glyphs a text engine laid out, in the font's colour, the first glyph's
+    // origin on the baseline at (x, y). A surface that cannot draw them (one
+    // that only measures) leaves them out.
+    virtual void DrawGlyphs(int x, int y, const std::shared_ptr<const TGlyphDrawing> &glyphs);
 
     QPoint PenPos() const { return penPos_; }
     void MoveTo(int x, int y) { penPos_ = QPoint(x, y); }

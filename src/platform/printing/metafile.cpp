@@ -42,6 +42,15 @@ QStringList TMetafile::Texts() const
     return texts;
 }
 
+std::vector<std::shared_ptr<const TGlyphDrawing>> TMetafile::GlyphDrawings() const
+{
+    std::vector<std::shared_ptr<const TGlyphDrawing>> out;
+    for (const TMetaOp &op : ops_)
+        if (op.kind == TMetaOp::Glyphs && op.glyphs)
+            out.push_back(op.glyphs);
+    return out;
+}
+
 TPrnMetafileCanvas::TPrnMetafileCanvas(TMetafile &metafile, const TDeviceMetrics &reference)
     : metafile_(metafile), reference_(reference)
 {
@@ -80,6 +89,18 @@ void TPrnMetafileCanvas::TextOut(int x, int y, const QString &text)
     op.text = text;
     op.font = Font();
     op.brush = Brush();
+    ops_.push_back(std::move(op));
+}
+
+void TPrnMetafileCanvas::DrawGlyphs(int x, int y, const std::shared_ptr<const TGlyphDrawing> &glyphs)
+{
+    if (!glyphs)
+        return;
+    TMetaOp op;
+    op.kind = TMetaOp::Glyphs;
+    op.from = QPoint(x, y);
+    op.font = Font();
+    op.glyphs = glyphs;
     ops_.push_back(std::move(op));
 }
 

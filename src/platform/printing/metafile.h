@@ -4,6 +4,7 @@
 // scaled onto any surface.
 
 #include "platform/printing/canvas.h"
+#include "platform/printing/glyphdrawing.h"
 
 #include <QPoint>
 #include <QRect>
@@ -34,16 +35,17 @@ struct TDeviceMetrics
 // One recorded drawing operation.
 struct TMetaOp
 {
-    enum Kind { Text, Line, Rectangle, FillRect, Picture };
+    enum Kind { Text, Line, Rectangle, FillRect, Picture, Glyphs };
     Kind kind = Text;
-    QPoint from;                   // Text: top-left corner; Line: start
+    QPoint from;                   // Text: top-left corner; Line: start; Glyphs: origin on the baseline
     QPoint to;                     // Line: end
     QRect rect;                    // Rectangle, FillRect, Picture
     QString text;                  // Text
-    TFont font;                    // Text: the font as it was, at its own resolution
+    TFont font;                    // Text: the font as it was, at its own resolution; Glyphs: its colour
     TPen pen;                      // Line, Rectangle
     TBrush brush;                  // Text (background), Rectangle, FillRect
     std::shared_ptr<const TMetafile> picture; // Picture: a recorded page drawn stretched into rect
+    std::shared_ptr<const TGlyphDrawing> glyphs; // Glyphs: drawn again at the replay's scale
 };
 
 // A recorded page: a display list in the pixels of its reference device, with
@@ -86,6 +88,8 @@ public:
 
     // All the texts of Text operations in recording order (for checks).
     QStringList Texts() const;
+    // The glyph drawings of Glyphs operations in recording order.
+    std::vector<std::shared_ptr<const TGlyphDrawing>> GlyphDrawings() const;
 
 private:
     int mmWidth_ = 0, mmHeight_ = 0;   // hundredths of a millimetre
@@ -108,6 +112,7 @@ public:
     const std::vector<TMetaOp> &Recorded() const { return ops_; }
 
     void TextOut(int x, int y, const QString &text) override;
+    void DrawGlyphs(int x, int y, const std::shared_ptr<const TGlyphDrawing> &glyphs) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void FillRect(const QRect &rect) override;
     void StretchDraw(const QRect &rect, const TMetafile &page) override;

@@ -2,6 +2,8 @@
 // screen, an image), and recorded pages played back on one.
 #include "platform/printing/paintercanvas.h"
 
+#include "platform/printing/glyphdrawing.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -40,6 +42,16 @@ void TPainterCanvas::TextOut(int x, int y, const QString &text)
     painter_->setFont(qf);
     painter_->setPen(ToQColor(Font().Color()));
     painter_->drawText(QPointF(x, y + fm.ascent()), text);
+    painter_->restore();
+}
+
+void TPainterCanvas::DrawGlyphs(int x, int y, const std::shared_ptr<const TGlyphDrawing> &glyphs)
+{
+    if (!painter_ || !glyphs)
+        return;
+    painter_->save();
+    painter_->setPen(ToQColor(Font().Color()));
+    glyphs->Draw(*painter_, QPointF(x, y));
     painter_->restore();
 }
 
@@ -100,6 +112,10 @@ void PlayMetafile(const TMetafile &page, QPainter &painter, const QRectF &dest)
             canvas.Font() = op.font;
             canvas.Brush() = op.brush;
             canvas.TextOut(op.from.x(), op.from.y(), op.text);
+            break;
+        case TMetaOp::Glyphs:
+            canvas.Font() = op.font;
+            canvas.DrawGlyphs(op.from.x(), op.from.y(), op.glyphs);
             break;
         case TMetaOp::Line:
             canvas.Pen() = op.pen;

@@ -20,6 +20,7 @@ public:
     void SetPainter(QPainter *painter) { painter_ = painter; }
 
     void TextOut(int x, int y, const QString &text) override;
+    void DrawGlyphs(int x, int y, const std::shared_ptr<const TGlyphDrawing> &glyphs) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
     void FillRect(const QRect &rect) override;
     void StretchDraw(const QRect &rect, const TMetafile &page) override;

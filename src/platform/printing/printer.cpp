@@ -20,18 +20,23 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +49,23 @@ const QString kCannotStart = QStringLiteral("Der Druckauftrag konnte nicht gesta
 const QString kCannotNewPage = QStringLiteral("Es konnte keine neue Seite begonnen werden");
 const QString kCannotEnd = QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden");
 const QString kListUnavailable = QStringLiteral("Die Druckerliste ist nicht verfügbar");
+
+// A printer error: the class library's text, and on a line of its own what
+// happened, in the user's words (which file, which printer, why).
+EPrinter PrinterError(const QString &text, const QString &what)
+{
+    return EPrinter(what.isEmpty() ? text : text + QLatin1Char('\n') + what);
+}
+
+QString FileReason(const QString &file, const QString &reason)
+{
+    return Tr(QStringLiteral("%1 cannot be written: %2")).arg(file, reason);
+}
+
+QString QueueNotReady(const QString &queue)
+{
+    return Tr(QStringLiteral("The printer %1 does not take documents now.")).arg(queue);
+}
 
 // Resolution of the PDF printer, dots per inch.
 constexpr int kPdfResolution = 600;
@@ -157,9 +179,15 @@ public:
         const qsizetype slash = target.lastIndexOf('/');
         TReplacingFile::RemoveStale(slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : "."), TempPrefix);
         // The PDF writer writes the file by its name.
-        return file_.Create(mode) && file_.CloseFd();
+        if (file_.Create(mode) && file_.CloseFd())
+            return true;
+        reason_ = ErrnoText(errno);
+        return false;
     }
     QString TempName() const { return DecodeFileName(file_.TempPath()); }
+    QString TargetName() const { return DecodeFileName(file_.Target()); }
+    // Why Open or Commit failed, in the user's words.
+    const QString &Reason() const { return reason_; }
 
     // Checks that the written file is a whole PDF and that it reached the
     // disk, then puts it in the target's place. False when any of that fails;
@@ -167,11 +195,25 @@ public:
     bool Commit()
     {
         const int fd = ::open(file_.TempPath().constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            reason_ = ErrnoText(errno);
             return false;
+        }
         const bool complete = Complete(fd);
+        // The PDF writer does not say why it stopped; a full disk is the
+        // usual cause and can be seen.
+        struct statvfs fs {};
+        const bool full = !complete && ::fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0;
         ::close(fd);
-        return complete && file_.Commit(true);
+        if (!complete) {
+            reason_ = full ? ErrnoText(ENOSPC) : Tr(QStringLiteral("The PDF could not be written whole."));
+            return false;
+        }
+        if (!file_.Commit(true)) {
+            reason_ = ErrnoText(errno);
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -202,7 +244,10 @@ private:
         return QByteArray(tail, int(n)).trimmed().endsWith("%%EOF");
     }
 
+    static QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
     TReplacingFile file_;
+    QString reason_;
 };
 
 // The printer's drawing surface. Outside a document it only measures; in a
@@ -225,6 +270,10 @@ public:
     }
 
     void TextOut(int x, int y, const QString &text) override { Target()->TextOut(x, y, text); }
+    void DrawGlyphs(int x, int y, const std::shared_ptr<const TGlyphDrawing> &glyphs) override
+    {
+        Target()->DrawGlyphs(x, y, glyphs);
+    }
     void Rectangle(int x1, int y1, int x2, int y2) override { Target()->Rectangle(x1, y1, x2, y2); }
     void FillRect(const QRect &rect) override { Target()->FillRect(rect); }
     void StretchDraw(const QRect &rect, const TMetafile &page) override { Target()->StretchDraw(rect, page); }
@@ -367,16 +416,35 @@ void TPrinter::LoadList()
 {
     if (listFails_)
         throw EPrinter(kListUnavailable);
+    if (withoutServer_) {
+        // The server's answer joins the list once it is there, never in the
+        // middle of a document.
+        if (!printing_ && listThread_ && listThread_->isFinished())
+            TakeSystemList();
+        return;
+    }
     if (listLoaded_)
         return;
     // The list is read on a thread of its own, and never waited for without
     // a bound: a print server may take connections and never answer.
-    if (!WaitForList(listWaitMs_))
-        throw EPrinter(kListUnavailable);
+    if (!WaitForList(listWaitMs_)) {
+        GoOnWithoutList();
+        return;
+    }
+    TakeSystemList();
+}
+
+void TPrinter::TakeSystemList()
+{
     const SystemList list = *listResult_;
     listThread_->wait();
     listThread_.reset();
     listResult_.reset();
+    // The PDF printer chosen while the server was silent stays chosen, with
+    // the capabilities measured for it.
+    std::optional<Entry> pdfInUse;
+    if (withoutServer_ && !entries_.empty())
+        pdfInUse = entries_.back();
     entries_.clear();
     defaultIndex_ = -1;
     for (const QString &name : list.names) {
@@ -390,11 +458,37 @@ void TPrinter::LoadList()
     Entry pdf;
     pdf.name = PdfPrinterName();
     pdf.kind = Entry::Pdf;
-    entries_.push_back(pdf);
+    entries_.push_back(pdfInUse ? *pdfInUse : pdf);
     // Without a system default the PDF printer, which every machine has, is the default.
     if (defaultIndex_ < 0)
         defaultIndex_ = int(entries_.size()) - 1;
+    if (pdfInUse)
+        index_ = int(entries_.size()) - 1;
+    withoutServer_ = false;
     listLoaded_ = true;
+}
+
+void TPrinter::GoOnWithoutList()
+{
+    if (listLoaded_ || listFails_ || ListKnown())
+        return;
+    StartListRead();
+    entries_.clear();
+    Entry pdf;
+    pdf.name = PdfPrinterName();
+    pdf.kind = Entry::Pdf;
+    entries_.push_back(pdf);
+    defaultIndex_ = 0;
+    index_ = 0;
+    ResetSettings();
+    withoutServer_ = true;
+    silentNotice_ = true;
+    listLoaded_ = true;
+}
+
+bool TPrinter::TakeSilentServerNotice()
+{
+    return std::exchange(silentNotice_, false);
 }
 
 QStringList TPrinter::Printers()
@@ -416,6 +510,9 @@ int TPrinter::DefaultIndex()
 
 int TPrinter::PrinterIndex()
 {
+    // A list that was made without the print server may have grown since.
+    if (withoutServer_)
+        LoadList();
     if (index_ == -1)
         return DefaultIndex();
     return index_;
@@ -572,24 +669,61 @@ int SpoolToCups(const QString &queue, const QString &file, const QString &title,
     return job;
 }
 
-std::unique_ptr<QPrinter> MakeQPrinter(const QString &name, bool pdf, TPrinterOrientation o)
+// The page of the PDF printer: the locale's paper, all of it printable.
+QPageLayout PdfPageLayout(TPrinterOrientation o)
 {
-    std::unique_ptr<QPrinter> p;
+    return QPageLayout(LocalePaperSize(), o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// The PDF printer's capabilities, known without asking any print system.
+TDeviceMetrics MeasurePdf(TPrinterOrientation o)
+{
+    TDeviceMetrics m;
+    m.LogPixelsX = kPdfResolution;
+    m.LogPixelsY = kPdfResolution;
+    const QRect paper = PdfPageLayout(o).fullRectPixels(kPdfResolution);
+    m.PhysicalWidth = m.HorzRes = paper.width();
+    m.PhysicalHeight = m.VertRes = paper.height();
+    m.HorzSize = PixelsToMM(m.HorzRes, kPdfResolution);
+    m.VertSize = PixelsToMM(m.VertRes, kPdfResolution);
+    return m;
+}
+
+// The device a document is drawn on. The PDF printer writes through Qt's PDF
+// writer: a QPrinter, even one for PDF only, asks the print system for its
+// printers when it is made, and so would wait for a silent print server.
+std::unique_ptr<QPagedPaintDevice> MakeDevice(const QString &name, bool pdf, const QString &pdfFile,
+                                              TPrinterOrientation o)
+{
     if (pdf) {
-        p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setResolution(kPdfResolution);
-        p->setPageSize(LocalePaperSize());
-        p->setFullPage(true);
-    } else {
-        p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
-        p->setFullPage(false);
+        auto w = std::make_unique<QPdfWriter>(pdfFile);
+        w->setResolution(kPdfResolution);
+        w->setPageLayout(PdfPageLayout(o));
+        return w;
     }
+    auto p = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+    p->setFullPage(false);
     p->setPageOrientation(o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     return p;
 }
 
 } // namespace
+
+QString TPrinter::PrintServerName()
+{
+    // CUPS knows where it looks (CUPS_SERVER, client.conf, its socket);
+    // the library is loaded already once a list has been asked for. It keeps
+    // the name per thread once found: forgetting it first finds it anew.
+    using ServerCall = const char *(*)();
+    using SetServerCall = void (*)(const char *);
+    static void *const lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    const auto server = lib ? reinterpret_cast<ServerCall>(dlsym(lib, "cupsServer")) : nullptr;
+    const auto setServer = lib ? reinterpret_cast<SetServerCall>(dlsym(lib, "cupsSetServer")) : nullptr;
+    if (setServer)
+        setServer(nullptr);
+    const char *name = server ? server() : nullptr;
+    return name && *name ? QString::fromLocal8Bit(name) : QStringLiteral("localhost");
+}
 
 TDeviceMetrics TPrinter::Metrics()
 {
@@ -598,9 +732,13 @@ TDeviceMetrics TPrinter::Metrics()
     if (!e.measured[o]) {
         if (e.kind == Entry::Virtual) {
             e.metrics[o] = MeasureVirtual(e.virt, orientation_);
+        } else if (e.kind == Entry::Pdf) {
+            e.metrics[o] = MeasurePdf(orientation_);
         } else {
-            auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
-            e.metrics[o] = MeasureQPrinter(*p);
+            QPrinter p(QPrinterInfo::printerInfo(e.name), QPrinter::HighResolution);
+            p.setFullPage(false);
+            p.setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            e.metrics[o] = MeasureQPrinter(p);
         }
         e.measured[o] = true;
     }
@@ -681,20 +819,23 @@ void TPrinter::BeginDoc()
         canvas_->Record(documents_.back().Pages.back().get(), m);
     } else {
         if (e.kind == Entry::Cups && !CupsDestinationReady(e.name))
-            throw EPrinter(kCannotStart);
-        auto p = MakeQPrinter(e.name, e.kind == Entry::Pdf, orientation_);
+            throw PrinterError(kCannotStart, QueueNotReady(e.name));
         // A document without a title is named after what it shows (a PDF's title and file).
         const QString docName = title_.isEmpty() && e.kind == Entry::Pdf ? fallbackDocName_ : title_;
-        p->setDocName(docName);
-        p->setCopyCount(copies_);
+        std::unique_ptr<QPagedPaintDevice> p;
         if (e.kind == Entry::Cups) {
             // The document goes to a file of ours and is handed to CUPS only
             // when it is complete, so that an aborted one never reaches the queue.
             auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zelvar-print-XXXXXX.job"));
             if (!spool->open())
-                throw EPrinter(kCannotStart);
+                throw PrinterError(kCannotStart, FileReason(spool->fileTemplate(), spool->errorString()));
             spool->close();
-            p->setOutputFileName(spool->fileName());
+            auto printer = MakeDevice(e.name, false, QString(), orientation_);
+            auto &qprinter = static_cast<QPrinter &>(*printer);
+            qprinter.setDocName(docName);
+            qprinter.setCopyCount(copies_);
+            qprinter.setOutputFileName(spool->fileName());
+            p = std::move(printer);
             spoolFile_ = std::move(spool);
         } else {
             QString file = pdfOutputFile_;
@@ -705,8 +846,10 @@ void TPrinter::BeginDoc()
                 throw EAbort();
             auto out = std::make_unique<TPdfOutput>(file);
             if (!out->Open())
-                throw EPrinter(kCannotStart);
-            p->setOutputFileName(out->TempName());
+                throw PrinterError(kCannotStart, FileReason(out->TargetName(), out->Reason()));
+            auto writer = MakeDevice(e.name, true, out->TempName(), orientation_);
+            static_cast<QPdfWriter &>(*writer).setTitle(docName);
+            p = std::move(writer);
             pdfOutput_ = std::move(out);
         }
         auto painter = std::make_unique<QPainter>();
@@ -715,7 +858,7 @@ void TPrinter::BeginDoc()
             pdfOutput_.reset();
             throw EPrinter(kCannotStart);
         }
-        qprinter_ = std::move(p);
+        device_ = std::move(p);
         painter_ = std::move(painter);
         canvas_->Attach(painter_.get());
     }
@@ -737,7 +880,7 @@ void TPrinter::NewPage()
         canvas_->Record(nullptr, {});
         doc.Pages.push_back(std::make_shared<TMetafile>());
         canvas_->Record(doc.Pages.back().get(), Metrics());
-    } else if (!qprinter_->newPage()) {
+    } else if (!device_->newPage()) {
         throw EPrinter(kCannotNewPage);
     }
     ++pageNumber_;
@@ -756,22 +899,28 @@ void TPrinter::EndDoc()
         if (e.kind == Entry::Cups && !CupsDestinationReady(e.name)) {
             // The queue went away or stopped during the document: nothing is sent.
             Abort();
-            throw EPrinter(kCannotEnd);
+            throw PrinterError(kCannotEnd, QueueNotReady(e.name));
         }
         canvas_->Detach();
         bool ok = painter_->end();
         painter_.reset();
-        if (ok && e.kind == Entry::Cups)
+        QString what;
+        if (ok && e.kind == Entry::Cups) {
             ok = SpoolToCups(e.name, spoolFile_->fileName(), title_, copies_, orientation_,
-                             qprinter_->pageLayout().pageSize().key()) > 0;
-        qprinter_.reset();
+                             device_->pageLayout().pageSize().key()) > 0;
+            if (!ok)
+                what = Tr(QStringLiteral("The printer %1 did not take the document.")).arg(e.name);
+        }
+        device_.reset();
         spoolFile_.reset();
-        if (e.kind == Entry::Pdf)
-            ok = ok && pdfOutput_ && pdfOutput_->Commit();
+        if (e.kind == Entry::Pdf && ok && pdfOutput_ && !pdfOutput_->Commit()) {
+            ok = false;
+            what = FileReason(pdfOutput_->TargetName(), pdfOutput_->Reason());
+        }
         pdfOutput_.reset();
         if (!ok) {
             printing_ = false;
-            throw EPrinter(kCannotEnd);
+            throw PrinterError(kCannotEnd, what);
         }
     }
     printing_ = false;
@@ -787,11 +936,12 @@ void TPrinter::Abort()
     if (e.kind == Entry::Virtual) {
         documents_.back().Aborted = true;
     } else {
-        qprinter_->abort();
+        if (auto *printer = dynamic_cast<QPrinter *>(device_.get()))
+            printer->abort();
         if (painter_->isActive())
             painter_->end();
         painter_.reset();
-        qprinter_.reset();
+        device_.reset();
         spoolFile_.reset();
         // An aborted PDF leaves no half-written file behind, and the file it
         // would have replaced as it was.
@@ -818,6 +968,8 @@ void TPrinter::UseVirtualPrinters(const QList<TVirtualPrinter> &printers, int de
     listLoaded_ = true;
     virtual_ = true;
     listFails_ = false;
+    withoutServer_ = false;
+    silentNotice_ = false;
     ResetSettings();
     if (!entries_.empty() && defaultIndex_ >= 0)
         canvas_->Font().SetPixelsPerInch(GetDeviceCaps(LOGPIXELSY));
@@ -831,6 +983,8 @@ void TPrinter::UseSystemPrinters()
     listLoaded_ = false;
     virtual_ = false;
     listFails_ = false;
+    withoutServer_ = false;
+    silentNotice_ = false;
     index_ = -1;
     ResetSettings();
 }

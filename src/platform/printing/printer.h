@@ -16,7 +16,7 @@
 
 class QObject;
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 class QTemporaryFile;
 class QThread;
 class TPdfOutput;
@@ -93,11 +93,26 @@ public:
     // long the print server stays silent.
     bool WaitForList(int msecs);
     // How long a call that needs the list (Printers(), the printer index and
-    // settings) waits for it at most before it raises EPrinter, milliseconds.
+    // settings) waits for it at most, milliseconds. A print server that has
+    // not answered by then counts as silent: the list is then the PDF
+    // printer alone (GoOnWithoutList) until the server answers.
     int ListWaitLimit() const { return listWaitMs_; }
-    // The message of the EPrinter raised when the list does not come.
-    static QString ListUnavailableText();
     void SetListWaitLimit(int msecs) { listWaitMs_ = msecs; }
+    // The message of the EPrinter raised when the list cannot be had at all.
+    static QString ListUnavailableText();
+    // Printing goes on without the print server: until its read ends, the
+    // list is the PDF printer alone, and chosen; when the read ends, the
+    // server's printers join the list and the PDF printer stays chosen.
+    // Nothing happens when the list is known.
+    void GoOnWithoutList();
+    // Whether the list is the PDF printer alone for want of the server.
+    bool WithoutServer() const { return withoutServer_; }
+    // True once, the first time the list was made without the server, so
+    // that the user is told once.
+    bool TakeSilentServerNotice();
+    // The print server the system's list comes from, as CUPS names it
+    // ("localhost", a host and port, a socket's path).
+    static QString PrintServerName();
 
     // The current printer; -1 selects the default. Reading resolves -1.
     int PrinterIndex();
@@ -157,6 +172,8 @@ private:
     static SystemList QuerySystemList();
     void StartListRead();
     void LoadList();
+    // Takes the finished read's list, the PDF printer last.
+    void TakeSystemList();
     int DefaultIndex();
     Entry &Current();
     void ResetSettings();
@@ -167,7 +184,9 @@ private:
     // A read of the system list in the background, and where it puts its result.
     std::unique_ptr<QThread> listThread_;
     std::shared_ptr<SystemList> listResult_;
-    int listWaitMs_ = 15000;
+    int listWaitMs_ = 500;
+    bool withoutServer_ = false;   // the list is the PDF printer alone until the read ends
+    bool silentNotice_ = false;    // the user is still to be told of the silent server
     bool virtual_ = false;
     bool listFails_ = false;
     int defaultIndex_ = -1;
@@ -182,7 +201,7 @@ private:
     bool aborted_ = false;
     int pageNumber_ = 0;
     std::unique_ptr<TPrinterCanvas> canvas_;
-    std::unique_ptr<QPrinter> qprinter_;
+    std::unique_ptr<QPagedPaintDevice> device_; // the document's: a CUPS printer or the PDF writer
     std::unique_ptr<QTemporaryFile> spoolFile_;   // a CUPS document until it is spooled
     std::unique_ptr<TPdfOutput> pdfOutput_;       // a PDF until it is complete
     std::unique_ptr<QPainter> painter_;

@@ -1,4 +1,4 @@
-// The copy of a file in blocks (in the kernel where it can), with progress,
+// The copy of a file in blocks (in the kernel where it can), holes kept, with progress,
 // through a temporary file that takes the target's place only when complete.
 #include "platform/system/filecopy.h"
 
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdio.h>
 #include <sys/file.h>
@@ -44,35 +46,33 @@ void ShowProgress(TProgressDisplay *progress, std::int64_t copied, std::int32_t 
         progress->ShowFraction(double(copied) / double(total));
 }
 
-bool WriteAll(int fd, const char *data, std::size_t n, std::size_t &written)
-{
-    written = 0;
-    while (written < n) {
-        const ssize_t w = ::write(fd, data + written, n - written);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        written += std::size_t(w);
-    }
-    return true;
-}
-
 // Copies one block at a time from one file to another: inside the kernel
-// where the file systems allow it, else through a buffer of ours.
+// where the file systems allow it, else through a buffer of ours. Holes of
+// the source (parts of a sparse file never written) are passed over and
+// stay holes: the target is written at the same offsets, and the caller
+// gives it the source's length at the end.
 class BlockCopier
 {
 public:
     BlockCopier(int in, int out) : in_(in), out_(out) {}
 
-    // The bytes copied, 0 at the end of the source, -1 on failure.
+    // The bytes of the source passed, a hole counted whole; 0 at the end of
+    // the source, -1 on failure.
     ssize_t Next()
     {
+        if (pos_ >= dataEnd_) {
+            const ssize_t skipped = FindData();
+            if (skipped != 0)
+                return skipped;
+        }
+        const std::size_t want = std::size_t(std::min<off_t>(off_t(BlockSize), dataEnd_ - pos_));
         for (;;) {
             if (inKernel_) {
-                const ssize_t n = ::copy_file_range(in_, nullptr, out_, nullptr, BlockSize, 0);
+                off_t from = pos_, to = pos_;
+                const ssize_t n = ::copy_file_range(in_, &from, out_, &to, want, 0);
                 if (n >= 0) {
                     started_ = true;
+                    pos_ += n;
                     return n;
                 }
                 if (errno == EINTR)
@@ -83,19 +83,66 @@ public:
             }
             if (!buffer_)
                 buffer_ = std::make_unique<char[]>(BlockSize);
-            const ssize_t n = ::read(in_, buffer_.get(), BlockSize);
+            const ssize_t n = ::pread(in_, buffer_.get(), want, pos_);
             if (n < 0 && errno == EINTR)
                 continue;
-            std::size_t written = 0;
-            if (n < 0 || !WriteAll(out_, buffer_.get(), std::size_t(n), written))
+            if (n < 0 || !WriteAllAt(out_, buffer_.get(), std::size_t(n), pos_))
                 return -1;
+            pos_ += n;
             return n;
         }
     }
 
+    // Where the copy stands in the source: the length the target must have.
+    off_t Position() const { return pos_; }
+
 private:
+    // Moves to the next part of the source that holds data. Returns the
+    // length of the hole passed over (0 when there was none), -1 on failure.
+    // Where the file system cannot tell holes, all of the file is data.
+    ssize_t FindData()
+    {
+        const off_t data = ::lseek(in_, pos_, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {
+                // No data from here on: a hole up to the end, or the end.
+                const off_t end = ::lseek(in_, 0, SEEK_END);
+                if (end < 0)
+                    return -1;
+                const off_t from = pos_;
+                pos_ = dataEnd_ = std::max(end, pos_);
+                return ssize_t(pos_ - from);
+            }
+            if (errno != EINVAL && errno != EOPNOTSUPP)
+                return -1;
+            dataEnd_ = std::numeric_limits<off_t>::max();
+            return 0;
+        }
+        const off_t hole = ::lseek(in_, data, SEEK_HOLE);
+        dataEnd_ = hole > data ? hole : std::numeric_limits<off_t>::max();
+        const off_t from = pos_;
+        pos_ = data;
+        return ssize_t(data - from);
+    }
+
+    static bool WriteAllAt(int fd, const char *data, std::size_t n, off_t at)
+    {
+        std::size_t written = 0;
+        while (written < n) {
+            const ssize_t w = ::pwrite(fd, data + written, n - written, at + off_t(written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            written += std::size_t(w);
+        }
+        return true;
+    }
+
     int in_;
     int out_;
+    off_t pos_ = 0;
+    off_t dataEnd_ = 0; // where the part of data being copied ends
     bool inKernel_ = true;
     bool started_ = false;
     std::unique_ptr<char[]> buffer_;
@@ -212,9 +259,16 @@ bool CopyFileProgress(const QString &Source, const QString &Target, TProgressDis
             }
             copied += n;
             ShowProgress(Progress, copied, total);
+            if (Progress && !Progress->GoOn()) {
+                result = false; // stopped: the temporary file goes
+                break;
+            }
             if (n == 0)
                 break;
         }
+        // A hole at the source's end is the target's too.
+        if (result && ::ftruncate(out.Fd(), copier.Position()) != 0)
+            result = false;
     }
     if (result && checks) {
         // The source as it is now must still be the file that was opened, whole.

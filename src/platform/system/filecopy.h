@@ -40,7 +40,10 @@ struct TCopyChecks
 
 // Copies Source to Target in blocks of 32768 bytes, keeping the source's
 // last-write time, and shows the progress on Progress (a gauge or a
-// progress bar of a window) when there is one. The data go to a temporary file beside Target (named by
+// progress bar of a window) when there is one; Progress->GoOn() false after
+// a block stops the copy, which then fails. Holes of a sparse source are
+// passed over and stay holes in the copy, so that it takes no more disk
+// than the source. The data go to a temporary file beside Target (named by
 // the pattern of IsPartialCopyName, whatever Target's name) that takes its
 // place only when the copy is complete (and on disk, when it replaces an
 // existing Target); after any failure Target is as it was and no temporary

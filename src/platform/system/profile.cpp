@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,22 +219,123 @@ bool IsOurTemp(const Target &t, const char *entry)
     return true;
 }
 
+// ---- taking turns ----------------------------------------------------------------
+
+TProfileWaitHook &WaitHook()
+{
+    static TProfileWaitHook hook;
+    return hook;
+}
+
+// How a lock came out: had; not to be had on this file system (no locks at
+// all, or no lock file can be made beside the file), where the write goes
+// ahead as the only writer would; or given up while another process held it.
+enum class LockState { Held, NoLocking, GaveUp };
+
+// One wait for a lock, however many attempts it takes: short steps, and
+// after a moment the hook is asked whether to go on (without one, the wait
+// ends after 5 s).
+class LockWait
+{
+public:
+    explicit LockWait(QString fileName) : fileName_(std::move(fileName))
+    {
+        ::clock_gettime(CLOCK_MONOTONIC, &start_);
+    }
+    ~LockWait()
+    {
+        // The hook asked is told, even when another took its place meanwhile.
+        if (asked_) {
+            Asking asking;
+            asked_(fileName_, TProfileWait::Over);
+        }
+    }
+    LockWait(const LockWait &) = delete;
+    LockWait &operator=(const LockWait &) = delete;
+
+    // Waits one step; false when the wait is given up.
+    bool Step()
+    {
+        constexpr qint64 Moment = 500, Unasked = 5000; // ms
+        const qint64 waited = Elapsed();
+        const timespec step{0, (waited < Moment ? 5 : 20) * 1'000'000L};
+        ::nanosleep(&step, nullptr);
+        if (waited < Moment)
+            return true;
+        // A write made while the hook runs (it may run the event loop) waits
+        // as if there were none, and never asks twice at once.
+        if (!WaitHook() || Asking::active)
+            return Elapsed() < Unasked;
+        if (!asked_)
+            asked_ = WaitHook();
+        Asking asking;
+        return WaitHook()(fileName_, TProfileWait::Waiting);
+    }
+
+private:
+    struct Asking
+    {
+        static inline bool active = false;
+        const bool was = std::exchange(active, true);
+        ~Asking() { active = was; }
+    };
+
+    qint64 Elapsed() const
+    {
+        timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return (qint64(now.tv_sec) - qint64(start_.tv_sec)) * 1000 + (now.tv_nsec - start_.tv_nsec) / 1'000'000;
+    }
+
+    QString fileName_;
+    timespec start_{};
+    TProfileWaitHook asked_; // the hook asked, once one was
+};
+
+// Takes the exclusive lock on fd: at once, or (with wait) after waiting for
+// it. A file system that knows no locks (ENOLCK, EOPNOTSUPP, ...) gives
+// NoLocking: there the write goes ahead without, as it always did.
+LockState Lock(int fd, LockWait *wait)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return LockState::Held;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return LockState::NoLocking;
+        if (!wait || !wait->Step())
+            return LockState::GaveUp;
+    }
+}
+
 // Holds the lock file ".<name>.lock" beside the target while it lives: the
 // read, merge and replace of one file by different processes take turns. The
-// lock file is there only while it is held. A lock that cannot be had in
-// time (a file system without locks, a process that hangs holding it) is
-// gone without: the replace is atomic all the same.
+// lock file is there only while it is held. A lock another process holds is
+// waited for (LockWait) and never gone without: a write that went ahead
+// could be overwritten by the holder's, made from what it read before.
 class FileLock
 {
 public:
-    FileLock(const Target &t, bool wait) : path_(t.dir + "/." + t.name + ".lock")
+    // wait: null to try once.
+    FileLock(const Target &t, LockWait *wait) : path_(t.dir + "/." + t.name + ".lock")
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (;;) {
             int fd = ::open(path_.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-            if (fd < 0)
+            // No lock file can be made (a read-only folder, whose file is
+            // written in place under a lock on itself): as without locks.
+            if (fd < 0) {
+                state_ = LockState::NoLocking;
                 return;
+            }
             struct stat st;
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !Take(fd, wait)) {
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                state_ = LockState::NoLocking;
+                return;
+            }
+            state_ = Lock(fd, wait);
+            if (state_ != LockState::Held) {
                 ::close(fd);
                 return;
             }
@@ -256,28 +358,14 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return state_ == LockState::Held; }
+    // Whether the write may go ahead: the lock is held, or there are none.
+    bool MayWrite() const { return state_ != LockState::GaveUp; }
 
 private:
-    static bool Take(int fd, bool wait)
-    {
-        // Another process holds it only for one replace of the file.
-        constexpr int Tries = 1000; // 5 s in steps of 5 ms
-        for (int i = 0; i < (wait ? Tries : 1); ++i) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-                return true;
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return false;
-            if (wait) {
-                const timespec step{0, 5'000'000};
-                ::nanosleep(&step, nullptr);
-            }
-        }
-        return false;
-    }
-
     QByteArray path_;
     int fd_ = -1;
+    LockState state_ = LockState::GaveUp;
 };
 
 // When the running process started, on the clock of file times; false when
@@ -326,7 +414,7 @@ void SweepLeftovers(const Target &t, bool locked)
         return;
     std::unique_ptr<FileLock> lock;
     if (!locked) {
-        lock = std::make_unique<FileLock>(t, false);
+        lock = std::make_unique<FileLock>(t, nullptr);
         if (!lock->Held())
             return;
     }
@@ -443,19 +531,14 @@ bool MayReplace(const Entry &e, const Target &t)
 
 // Writes data over the file itself: the whole of it, cut to its length,
 // flushed; under a lock on the file, which other writers in place take too.
-bool WriteInPlace(const Target &t, const QByteArray &data)
+bool WriteInPlace(const Target &t, const QByteArray &data, const QString &path)
 {
     const int fd = ::open(t.path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    bool locked = false;
-    for (int i = 0; i < 1000 && !locked; ++i) { // 5 s in steps of 5 ms
-        locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (!locked)
-            ::usleep(5000);
-    }
+    LockWait wait(path);
     qint64 done = 0;
-    bool ok = locked;
+    bool ok = Lock(fd, &wait) != LockState::GaveUp;
     while (ok && done < data.size()) {
         const ssize_t n = ::pwrite(fd, data.constData() + done, size_t(data.size() - done), off_t(done));
         if (n < 0 && errno == EINTR)
@@ -483,7 +566,7 @@ bool WriteOut(Entry &e, const QString &path, const Target &t)
         // that can be written: the file is written in place and flushed, so
         // that the edit is kept.
         const int why = errno;
-        if (!replacing || (why != EACCES && why != EPERM && why != EROFS) || !WriteInPlace(t, e.doc.Serialize()))
+        if (!replacing || (why != EACCES && why != EPERM && why != EROFS) || !WriteInPlace(t, e.doc.Serialize(), path))
             return false;
         e.stamp = StampOfPath(EncodeFileName(path));
         return true;
@@ -536,12 +619,17 @@ bool FlushEntry(Entry &e, const QString &path)
     } else if (t.kind == Target::Refuse) {
         ok = false;
     } else {
-        FileLock lock(t, true);
-        // Someone else may have changed the file since it was read.
-        if (!(StampOfPath(EncodeFileName(path)) == e.stamp))
-            e.loaded = false;
-        Refresh(e, path, lock.Held());
-        ok = WriteOut(e, path, t);
+        LockWait wait(path);
+        FileLock lock(t, &wait);
+        if (lock.MayWrite()) {
+            // Someone else may have changed the file since it was read.
+            if (!(StampOfPath(EncodeFileName(path)) == e.stamp))
+                e.loaded = false;
+            Refresh(e, path, lock.Held());
+            ok = WriteOut(e, path, t);
+        } else {
+            ok = false;
+        }
     }
     e.pending.clear();
     if (!ok)
@@ -550,6 +638,11 @@ bool FlushEntry(Entry &e, const QString &path)
 }
 
 } // namespace
+
+TProfileWaitHook SetProfileWaitHook(TProfileWaitHook hook)
+{
+    return std::exchange(WaitHook(), std::move(hook));
+}
 
 bool ProfileCanHold(const QString &section, const QString &key, const QString &value)
 {
@@ -609,7 +702,10 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
         return true; // a device or FIFO in the file's place takes nothing
     if (t.kind == Target::Refuse)
         return false;
-    FileLock lock(t, true);
+    LockWait wait(path);
+    FileLock lock(t, &wait);
+    if (!lock.MayWrite())
+        return false;
     Refresh(e, path, lock.Held());
     e.doc.SetValue(section, key, value);
     if (!WriteOut(e, path, t)) {

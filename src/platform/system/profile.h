@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Settings files of the private-profile kind: "[section]" lines followed by
 // "key=value" lines. Section and key names match without regard to letter
 // case; values are stored and read back exactly as given (no trimming, no
@@ -21,8 +23,12 @@
 // replaces an existing file), so a failed write or a crash leaves the previous
 // file as it was. Processes take turns at reading, merging and replacing one
 // file (a lock file beside it while they do), so that each keeps the keys the
-// others wrote. Temporary files that a killed write left behind are removed
-// when the next process first looks at the file.
+// others wrote and the one that writes last wins. A write never goes ahead
+// without the lock: it waits for it (see SetProfileWaitHook), and a wait
+// given up fails the write, the file left as the other writer left it. Only
+// where the file system has no locks at all is the file written without.
+// Temporary files that a killed write left behind are removed when the next
+// process first looks at the file.
 //
 // A file that is a link is written through to the regular file it points to,
 // the link kept. A device node, FIFO or socket in the file's place (or at the
@@ -72,3 +78,19 @@ public:
 private:
     QString key_;
 };
+
+// What a write waiting for another process to let go of a file's lock tells
+// the program: that it is still waiting, or that the wait is over.
+enum class TProfileWait { Waiting, Over };
+
+// Asked, about every 20 ms, by a write that has waited for the lock for half
+// a second (Waiting): whether to go on waiting. False gives up: the write
+// fails and the file stays as the other process left it. Asked once more
+// with Over when a wait it was asked about ends (its answer then counts for
+// nothing). Not asked again while it runs: a write made meanwhile waits
+// without asking.
+using TProfileWaitHook = std::function<bool(const QString &fileName, TProfileWait state)>;
+
+// Installs the hook (an empty one removes it) and returns the one before.
+// Without a hook a write waits up to 5 s for the lock, then fails.
+TProfileWaitHook SetProfileWaitHook(TProfileWaitHook hook);

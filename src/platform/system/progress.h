@@ -9,4 +9,7 @@ public:
     virtual ~TProgressDisplay() = default;
     // done: the part done, 0 to 1.
     virtual void ShowFraction(double done) = 0;
+    // Asked after each step of the work: false stops it (a copy then fails
+    // and leaves nothing). A display with a Cancel button says so here.
+    virtual bool GoOn() { return true; }
 };

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A 300 dpi device whose printable area is 2 x 1 inches (50.8 x 25.4 mm,
@@ -178,4 +180,85 @@ TEST(Canvas, TextWithASolidBrushFillsItsBox)
         for (int y = 5; y < 5 + extent.height(); ++y)
             dark = dark || qGray(image.pixel(x, y)) < 64;
     EXPECT_TRUE(dark);
+}
+
+namespace {
+
+// Glyphs that note how they were drawn: where, in which colour, at which
+// scale of the painter.
+class NotedGlyphs final : public TGlyphDrawing
+{
+public:
+    struct Drawn
+    {
+        QPointF device; // the origin on the painter's device
+        qreal scale;
+        QColor colour;
+    };
+    void Draw(QPainter &painter, QPointF origin) const override
+    {
+        drawn.push_back({painter.transform().map(origin), painter.transform().m11(), painter.pen().color()});
+    }
+    QList<quint32> GlyphIds() const override { return {3, 1, 4}; }
+    const QString &Text() const override { return text_; }
+    mutable std::vector<Drawn> drawn;
+
+private:
+    QString text_ = QStringLiteral("abc");
+};
+
+} // namespace
+
+// A glyph run is kept as the drawing itself, with its origin and colour, and
+// drawn again at every replay's scale: straight, and inside a page drawn
+// into another (the preview and the printer draw pages so).
+TEST(Metafile, GlyphRunsReplayScaledInTheirColour)
+{
+    auto glyphs = std::make_shared<NotedGlyphs>();
+    TMetafile page;
+    {
+        TPrnMetafileCanvas canvas(page, SmallDevice());
+        canvas.Font().SetColor(0x0000FF); // red
+        canvas.DrawGlyphs(120, 90, glyphs);
+        canvas.DrawGlyphs(0, 0, nullptr); // nothing to record
+    }
+    ASSERT_EQ(page.Operations().size(), 1u);
+    EXPECT_EQ(page.Operations()[0].kind, TMetaOp::Glyphs);
+    ASSERT_EQ(page.GlyphDrawings().size(), 1u);
+    EXPECT_EQ(page.GlyphDrawings()[0]->GlyphIds(), (QList<quint32>{3, 1, 4}));
+    EXPECT_TRUE(page.Texts().isEmpty());
+
+    TMetafile outer;
+    {
+        TPrnMetafileCanvas canvas(outer, SmallDevice());
+        canvas.StretchDraw(QRect(0, 0, 300, 150), page); // at half the size
+    }
+    const struct
+    {
+        const char *name;
+        const TMetafile *played;
+        QPointF origin;
+        qreal scale;
+    } cases[] = {
+        {"straight, at a tenth with an offset", &page, QPointF(10 + 12, 10 + 9), 0.1},
+        {"inside another page, at a twentieth", &outer, QPointF(10 + 6, 10 + 4.5), 0.05},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        glyphs->drawn.clear();
+        QImage image(100, 60, QImage::Format_RGB32);
+        QPainter p(&image);
+        PlayMetafile(*c.played, p, QRectF(10, 10, 60, 30));
+        ASSERT_EQ(glyphs->drawn.size(), 1u);
+        EXPECT_NEAR(glyphs->drawn[0].device.x(), c.origin.x(), 1e-6);
+        EXPECT_NEAR(glyphs->drawn[0].device.y(), c.origin.y(), 1e-6);
+        EXPECT_NEAR(glyphs->drawn[0].scale, c.scale, 1e-9);
+        EXPECT_EQ(glyphs->drawn[0].colour, QColor(Qt::red));
+    }
+
+    // A surface that only measures draws nothing.
+    glyphs->drawn.clear();
+    TPainterCanvas measuring;
+    measuring.DrawGlyphs(1, 1, glyphs);
+    EXPECT_TRUE(glyphs->drawn.empty());
 }

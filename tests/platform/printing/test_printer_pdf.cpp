@@ -245,8 +245,9 @@ TEST_F(PdfPrinter, FailedOrAbortedOutputKeepsTheOldFile)
 
     const int rc = RunInChild([&] {
         LimitFileSize(2048);
+        // The class library's text, and under it the file and what happened.
         const QString message = PrintOnePage();
-        if (message != kCannotEnd)
+        if (message != kCannotEnd + QLatin1Char('\n') + out + QStringLiteral(" cannot be written: The PDF could not be written whole."))
             return 1;
         if (ReadTestFile(out) != good)
             return 2;
@@ -254,7 +255,7 @@ TEST_F(PdfPrinter, FailedOrAbortedOutputKeepsTheOldFile)
             return 3;
         return 0;
     });
-    EXPECT_EQ(rc, 0) << "1: no printer error, 2: the old PDF was changed, 3: a partial file was left";
+    EXPECT_EQ(rc, 0) << "1: no printer error naming the file, 2: the old PDF was changed, 3: a partial file was left";
 
     Printer().BeginDoc();
     Printer().Canvas().TextOut(600, 600, QStringLiteral("never finished"));

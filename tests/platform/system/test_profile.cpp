@@ -414,3 +414,104 @@ TEST(ProfileProcesses, LeftoversOfKilledWritesGoAtTheNextStart)
 }
 
 } // namespace
+
+// ---- waiting for another writer ----------------------------------------------------------
+
+namespace {
+
+// Another Zelvar holds the lock while it writes the file (a slow flush);
+// this one writes meanwhile. It waits, never writing without the lock: it
+// asks the hook after a moment, and either waits until the other is done
+// and then writes over what the other wrote, its keys kept (the last writer
+// wins), or gives up and fails, the file left as the other wrote it.
+struct LockWaitCase
+{
+    const char *name;
+    enum Hook { None, KeepsWaiting, GivesUp } hook;
+    bool writes;       // the write succeeds
+    QByteArray result; // the file at the end
+};
+
+void PrintTo(const LockWaitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProfileLockWait : public ::testing::TestWithParam<LockWaitCase>
+{
+protected:
+    void TearDown() override { SetProfileWaitHook({}); }
+};
+
+const QByteArray Before = "[sec]\nk=before\n";
+const QByteArray Others = "[sec]\nk=other\nkept=1\n"; // what the other process writes
+
+TEST_P(ProfileLockWait, TheWriteWaitsForTheLock)
+{
+    const LockWaitCase &c = GetParam();
+    TestSandbox box;
+    const QString file = box.write(QStringLiteral("Zelvar.ini"), Before);
+    ASSERT_EQ(GetPrivateProfileString(S, QStringLiteral("k"), QString(), file), QStringLiteral("before"));
+
+    TLockHolder other(file);
+    ASSERT_TRUE(other.Take());
+    QStringList asked; // the hook's calls
+    bool released = false;
+    if (c.hook != LockWaitCase::None)
+        SetProfileWaitHook([&](const QString &name, TProfileWait state) {
+            asked << (state == TProfileWait::Waiting ? QStringLiteral("waiting") : QStringLiteral("over"));
+            EXPECT_EQ(name, file);
+            if (state == TProfileWait::Waiting && c.hook == LockWaitCase::KeepsWaiting && !released) {
+                // The other finishes its write while this one waits.
+                released = true;
+                EXPECT_TRUE(other.Release(Others));
+            }
+            return c.hook == LockWaitCase::KeepsWaiting;
+        });
+    EXPECT_EQ(WritePrivateProfileString(S, QStringLiteral("k"), QStringLiteral("mine"), file), c.writes);
+    if (!released)
+        EXPECT_TRUE(other.Release(Others)); // its write lands after this one's wait
+
+    if (c.hook == LockWaitCase::None)
+        EXPECT_TRUE(asked.isEmpty());
+    else
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("waiting"), QStringLiteral("over")}));
+    EXPECT_EQ(ReadBytes(file), c.result);
+    EXPECT_EQ(GetPrivateProfileString(S, QStringLiteral("k"), QString(), file), QString::fromUtf8(c.writes ? "mine" : "other"));
+    // No lock file or temporary file is left.
+    EXPECT_EQ(EntriesOf(box.path()).filter(QStringLiteral("Zelvar.ini")), QStringList{QStringLiteral("Zelvar.ini")});
+}
+
+const LockWaitCase lockWaitCases[] = {
+    {"KeptWaitingTheLastWriterWins", LockWaitCase::KeepsWaiting, true, "[sec]\nk=mine\nkept=1\n"},
+    {"GivenUpTheWriteFails", LockWaitCase::GivesUp, false, Others},
+    // Nobody to ask: it waits for a while (5 s), then fails all the same.
+    {"WithoutAHookTheWriteFailsInTime", LockWaitCase::None, false, Others},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileLockWait, ::testing::ValuesIn(lockWaitCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A batch waits the same way when it writes the file at its end.
+TEST(ProfileLockWaitBatch, ABatchGivenUpKeepsNothingOfItsWrites)
+{
+    TestSandbox box;
+    const QString file = box.write(QStringLiteral("Zelvar.ini"), Before);
+    TLockHolder other(file);
+    ASSERT_TRUE(other.Take());
+    int waits = 0;
+    SetProfileWaitHook([&](const QString &, TProfileWait state) { return state == TProfileWait::Waiting && ++waits < 3; });
+    {
+        TProfileBatch batch(file);
+        EXPECT_TRUE(WritePrivateProfileString(S, QStringLiteral("a"), QStringLiteral("1"), file));
+        EXPECT_TRUE(WritePrivateProfileString(S, QStringLiteral("b"), QStringLiteral("2"), file));
+        EXPECT_FALSE(batch.Flush());
+    }
+    SetProfileWaitHook({});
+    EXPECT_EQ(waits, 3);
+    EXPECT_TRUE(other.Release(Others));
+    EXPECT_EQ(ReadBytes(file), Others);
+    EXPECT_EQ(GetPrivateProfileString(S, QStringLiteral("a"), QStringLiteral("none"), file), QStringLiteral("none"));
+}
+
+} // namespace
