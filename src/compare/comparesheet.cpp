@@ -1,11 +1,13 @@
 // The comparison as the report component prints it.
 #include "compare/comparesheet.h"
 
+#include "compare/shapedblockdrawer.h"
 #include "fontres/fontdifferences.h"
 #include "platform/printing/canvas.h"
 #include "platform/system/translation.h"
 #include "report/report.h"
 #include "report/specimen.h"
+#include "textengine/textsettings.h"
 
 #include <QDir>
 
@@ -23,7 +25,8 @@ TReportCell cell(int x, int width, const QString &text, const TFont &font)
 
 } // namespace
 
-void PrintCompareSheet(TQvReport &r, const QList<TCompareFont> &fonts, const QString &text, int points)
+void PrintCompareSheet(TQvReport &r, const QList<TCompareFont> &fonts, const TShapedBlockDrawer &drawer,
+                       const QString &text, int points)
 {
     const int area = r.TextAreaWidth();
     r.PrintCells({cell(0, area, Tr(QStringLiteral("Compare: %1 fonts")).arg(fonts.size()), LabelFont(14, fsBold))});
@@ -35,17 +38,26 @@ void PrintCompareSheet(TQvReport &r, const QList<TCompareFont> &fonts, const QSt
         r.PrintCells({cell(0, area, QStringLiteral("%1. %2").arg(i + 1).arg(file), LabelFont(8))});
     }
     r.PrintCells({}, r.UnitsToPixelsY(r.MillimetresToUnits(4)));
+    // What the user chose is recorded with each font, as that font took it.
+    const bool chosen = drawer.Shaping() != TCompareShaping{};
     for (int i = 0; i < fonts.size(); ++i) {
         const TCompareFont &f = fonts[i];
         r.PrintCells({cell(0, area, QStringLiteral("%1. %2").arg(i + 1).arg(f.Label()), LabelFont(9, fsBold))});
-        if (f.Broken()) {
-            r.PrintCells({cell(0, area, Tr(QStringLiteral("Cannot be shown: ")) + f.error, LabelFont(9))});
+        const QString problem = drawer.Problem(f);
+        const std::shared_ptr<const TTextFace> face = problem.isEmpty() ? drawer.Face(f) : nullptr;
+        if (!face) {
+            r.PrintCells({cell(0, area, Tr(QStringLiteral("Cannot be shown: ")) + problem, LabelFont(9))});
         } else {
+            const TTextSettings settings = ShapingForFace(drawer.Shaping(), *face, text);
+            if (chosen)
+                r.PrintCells({cell(0, area, DescribeSettings(settings, *face), LabelFont(8))});
             TFont font;
-            font.SetName(f.drawFamily.left(31));
             font.SetSize(points);
-            font.SetFontMerging(false);
-            r.PrintCells({cell(0, area, text, font)});
+            TReportCell c = cell(0, area, text, font);
+            c.WholeWords = true;
+            c.Face = face;
+            c.Shaping = settings;
+            r.PrintCells({c});
         }
         r.PrintCells({}, r.UnitsToPixelsY(r.MillimetresToUnits(3)));
     }

@@ -458,7 +458,7 @@ void TFormCompare::ButtonPrintClick()
     PrintThroughPreview(
         r,
         [&] {
-            PrintCompareSheet(r, fonts_.Fonts(), EditText->text(), SpinSize->value());
+            PrintCompareSheet(r, fonts_.Fonts(), *drawer_, EditText->text(), SpinSize->value());
             const auto [a, b] = DifferencePair();
             if (a >= 0 && fonts_.Count() == 2)
                 PrintDifferenceTable(r, fonts_.Fonts().at(a), fonts_.Fonts().at(b));

@@ -4,9 +4,12 @@
 
 #include "compare/comparesheet.h"
 #include "compare/comparewindow.h"
+#include "platform/printing/glyphdrawing.h"
+#include "platform/printing/metafile.h"
 #include "platform/printing/printer.h"
 #include "report/previewwindow.h"
 #include "report/report.h"
+#include "support/enginefonts.h"
 #include "support/fonttestdata.h"
 #include "support/mainwindowfixture.h"
 #include "support/testsupport.h"
@@ -126,9 +129,51 @@ TEST_F(CompareFromMainWindow, ABrokenFontShowsItsErrorInItsBlock)
     compare->View->grab(); // draws without a fault
     TQvReport &r = *w.Report();
     r.BeginDoc();
-    PrintCompareSheet(r, compare->Fonts().Fonts(), QStringLiteral("Hamburg"), 20);
+    PrintCompareSheet(r, compare->Fonts().Fonts(), compare->Drawer(), QStringLiteral("Hamburg"), 20);
     r.EndDoc();
     EXPECT_GE(r.RecordedPageCount(), 1);
+}
+
+// The printed comparison draws what the window draws: each font from its own
+// file with the choices made for all, taken only by the fonts that have them,
+// and records with each font the choice as it took it.
+TEST_F(CompareFromMainWindow, ThePrintedSheetDrawsEachFontsOwnGlyphsWithTheChoices)
+{
+    const QString features = EngineFont(QStringLiteral("features.ttf"));
+    const QString variable = EngineFont(QStringLiteral("variable.ttf"));
+    if (features.isEmpty() || variable.isEmpty())
+        GTEST_SKIP() << "fontTools is missing: the engine fonts cannot be made";
+    auto &w = open();
+    w.findChild<QAction *>(QStringLiteral("ActionCompareWindow"))->trigger();
+    TFormCompare *compare = w.CompareWindowIfMade();
+    ASSERT_NE(compare, nullptr);
+    compare->AddFile(features);
+    compare->AddFile(variable);
+    // Small capitals on, for every font that has them.
+    QListWidgetItem *smcp = nullptr;
+    for (int i = 0; i < compare->ListFeatures->count(); ++i)
+        if (compare->ListFeatures->item(i)->data(Qt::UserRole).toString() == QLatin1String("smcp"))
+            smcp = compare->ListFeatures->item(i);
+    ASSERT_NE(smcp, nullptr);
+    smcp->setCheckState(Qt::Checked);
+
+    TQvReport &r = *w.Report();
+    r.BeginDoc();
+    PrintCompareSheet(r, compare->Fonts().Fonts(), compare->Drawer(), QStringLiteral("a"), 20);
+    r.EndDoc();
+    r.CloseRecordedPage(); // as the preview does
+    ASSERT_GE(r.RecordedPageCount(), 1);
+    QList<QList<quint32>> glyphs;
+    QStringList texts;
+    for (const TMetaOp &op : r.RecordedPage(1)->Operations()) {
+        if (op.kind == TMetaOp::Glyphs && op.glyphs)
+            glyphs << op.glyphs->GlyphIds();
+        else if (op.kind == TMetaOp::Text)
+            texts << op.text;
+    }
+    // features.ttf: a is glyph 2, its small capital 7; variable.ttf: a is 2.
+    EXPECT_EQ(glyphs, (QList<QList<quint32>>{{7}, {2}}));
+    EXPECT_TRUE(texts.filter(QStringLiteral("smcp on")).size() == 1) << texts.join('|').toStdString();
 }
 
 } // namespace
