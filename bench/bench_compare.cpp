@@ -44,6 +44,13 @@ TCompareList *EightFonts()
     return list.get();
 }
 
+// The median of a way's round times, in milliseconds.
+double MedianMs(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return double(v[v.size() / 2]) / 1e6;
+}
+
 void BM_CompareRedraw(benchmark::State &state)
 {
     TCompareList *list = EightFonts();
@@ -92,10 +99,6 @@ void BM_CompareRedraw(benchmark::State &state)
     };
     // Each round's time of each way; a run's figure is the median round, so
     // that a round another process interrupted does not count.
-    const auto median = [](std::vector<qint64> v) {
-        std::sort(v.begin(), v.end());
-        return double(v[v.size() / 2]) / 1e6;
-    };
     double compare = 0, single = 0;
     for (auto _ : state) {
         // The two ways take turns, each first in every other round, so that
@@ -110,8 +113,8 @@ void BM_CompareRedraw(benchmark::State &state)
                 (isCompare ? compareNs : singleNs).push_back(t.nsecsElapsed());
             }
         }
-        compare = median(compareNs);
-        single = median(singleNs);
+        compare = MedianMs(compareNs);
+        single = MedianMs(singleNs);
     }
     state.counters["value"] = compare;
     state.counters["bound"] = single;
@@ -146,14 +149,27 @@ void BM_DifferenceTable(benchmark::State &state)
     double table = 0, maps = 0;
     qint64 rows = 0, codes = 0;
     for (auto _ : state) {
+        // The two ways take turns, each first in every other round; a run's
+        // figure is its median round, so that a burst of load from elsewhere
+        // falls on both alike and a single slow round does not count.
+        constexpr int Rounds = 9;
+        std::vector<qint64> tableNs, mapsNs;
         QElapsedTimer t;
-        t.start();
-        const TFontComparison c = CompareFonts(ReadFontFacts(first), ReadFontFacts(second));
-        table = double(t.nsecsElapsed()) / 1e6;
-        rows = c.rows.size();
-        t.restart();
-        codes = ReadCharacterMap(lib, first) + ReadCharacterMap(lib, second);
-        maps = double(t.nsecsElapsed()) / 1e6;
+        for (int r = 0; r < Rounds; ++r) {
+            for (int way = 0; way < 2; ++way) {
+                t.start();
+                if ((way == 0) == (r % 2 == 0)) {
+                    const TFontComparison c = CompareFonts(ReadFontFacts(first), ReadFontFacts(second));
+                    tableNs.push_back(t.nsecsElapsed());
+                    rows = c.rows.size();
+                } else {
+                    codes = ReadCharacterMap(lib, first) + ReadCharacterMap(lib, second);
+                    mapsNs.push_back(t.nsecsElapsed());
+                }
+            }
+        }
+        table = MedianMs(tableNs);
+        maps = MedianMs(mapsNs);
     }
     FT_Done_FreeType(lib);
     state.counters["value"] = table;

@@ -1,7 +1,9 @@
-// Inspector figures: switching the inspector to another font file, and
-// reshaping and drawing a 200-character text after a feature toggle.
+// Inspector figures: switching the inspector to another font file,
+// reshaping and drawing a 200-character text after a feature toggle, and the
+// glyph grid of a 60,000-glyph font (its first screen, and scrolling).
 #include "benchsupport.h"
 
+#include "inspector/glyphgrid.h"
 #include "inspector/inspectorwindow.h"
 #include "inspector/shapedtextview.h"
 
@@ -12,11 +14,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRawFont>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <benchmark/benchmark.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -162,8 +166,109 @@ void BM_InspectorReshapeBound(benchmark::State &state)
     hb_blob_destroy(blob);
 }
 
+constexpr int GridGlyphs = 60000;
+const QSize GridSize(900, 700);
+
+// The 60,000-glyph font (made with fontTools once per run), read by the engine.
+std::shared_ptr<const TTextFace> GridFace()
+{
+    static const std::shared_ptr<const TTextFace> face = []() -> std::shared_ptr<const TTextFace> {
+        const QString path = LargeGlyphFont(QStringLiteral("specimen/large.ttf"), GridGlyphs);
+        return path.isEmpty() ? nullptr : TTextFace::FromFile(path);
+    }();
+    return face;
+}
+
+// The glyph tab's grid given the face, from the call to its first screen
+// painted: the characters listed, grouped by block, and the cells on screen
+// drawn with their code points.
+void BM_GlyphGridFirstScreen(benchmark::State &state)
+{
+    const auto face = GridFace();
+    if (!face || !face->Valid()) {
+        state.SkipWithError("fontTools is missing: the 60,000-glyph font cannot be made");
+        return;
+    }
+    TGlyphGrid grid;
+    grid.resize(GridSize);
+    grid.show();
+    QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        grid.SetFace(nullptr);
+        const auto start = Clock::now();
+        grid.SetFace(face);
+        grid.viewport()->render(&image);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+// The bound: the glyphs of that first screen (the first characters the font
+// maps, one cell's width apart) drawn directly as one glyph run of the face.
+void BM_GlyphGridFirstScreenBound(benchmark::State &state)
+{
+    const auto face = GridFace();
+    if (!face || !face->Valid()) {
+        state.SkipWithError("fontTools is missing: the 60,000-glyph font cannot be made");
+        return;
+    }
+    const QRawFont raw = face->RawFont(30);
+    const int columns = GridSize.width() / TGlyphGrid::CellWidth;
+    const int rows = GridSize.height() / TGlyphGrid::CellHeight + 1;
+    const QList<char32_t> characters = face->Characters();
+    QImage image(GridSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QList<quint32> ids;
+        QList<QPointF> points;
+        for (int i = 0; i < std::min<int>(columns * rows, int(characters.size())); ++i) {
+            ids.append(face->GlyphOf(characters[i]));
+            points.append(QPointF((i % columns) * TGlyphGrid::CellWidth + 12, (i / columns) * TGlyphGrid::CellHeight + 36));
+        }
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(ids);
+        run.setPositions(points);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        p.end();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+// Scrolling the grid a page at a time through the whole font: the slowest
+// frame of a run (value), against the 16 ms of a frame at 60 Hz (bound).
+void BM_GlyphGridScroll(benchmark::State &state)
+{
+    const auto face = GridFace();
+    if (!face || !face->Valid()) {
+        state.SkipWithError("fontTools is missing: the 60,000-glyph font cannot be made");
+        return;
+    }
+    TGlyphGrid grid;
+    grid.resize(GridSize);
+    grid.show();
+    grid.SetFace(face);
+    QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar *bar = grid.verticalScrollBar();
+    double slowest = 0;
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        grid.viewport()->render(&image);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        slowest = std::max(slowest, ms);
+    }
+    state.counters["value"] = slowest;
+    state.counters["bound"] = 16.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_GlyphGridFirstScreen)->Name("glyph_grid/first_screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_GlyphGridFirstScreenBound)->Name("glyph_grid/first_screen/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_GlyphGridScroll)->Name("glyph_grid/scroll_frame")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(200);
 BENCHMARK(BM_InspectorSwitch)->Name("inspector_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_InspectorSwitchBound)->Name("inspector_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_InspectorReshape)->Name("inspector_reshape/200_characters")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);

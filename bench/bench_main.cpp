@@ -48,6 +48,8 @@ const Row kRows[] = {
      "font_switch/largest_ttf/qt_alone"},
     {"inspector_switch/dejavu_sans", "inspector switch, DejaVu Sans", "ms", 2.0},
     {"inspector_reshape/200_characters", "inspector reshape after a feature toggle, 200 characters", "ms", 1.5},
+    {"glyph_grid/first_screen", "glyph grid of 60,000 glyphs, first screen (vs. drawing its glyphs directly)", "ms", 2.0},
+    {"glyph_grid/scroll_frame", "glyph grid of 60,000 glyphs, slowest frame scrolling page by page (vs. 16 ms)", "ms", 1.0},
     {"installed_families", "installed families, this machine's", "ms", 1.2},
     {"installed_families_2000", "installed families, 2,000 generated", "ms", 1.2},
     {"startup", "start-up under Xvfb (vs. a window with the same kinds of controls)", "ms", 1.15, "startup/same_controls"},
@@ -201,7 +203,7 @@ void PrintTable(const TableReporter &rep)
         std::string figure = row.figure;
         if (fig == "font_switch/largest_ttf" && !row.info)
             figure += " (" + QFileInfo(LargestSetupFont()).fileName().toStdString() + ")";
-        std::printf("| %s | %s | %s | %s | %s | <= %.1f | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
+        std::printf("| %s | %s | %s | %s | %s | <= %.3g | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
                     Cell(rep, bound, row.unit).c_str(), ratio.c_str(), range.c_str(), row.target, met.c_str());
     }
     // Evidence for figures that miss their target, measured in the same run.
