@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -135,6 +136,14 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
     const QColor faint = palette().color(QPalette::Mid);
     QFont small = font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
+    // The code points are drawn as one glyph run of the window's own font:
+    // a screen holds a few hundred of them, which text drawing would lay out
+    // one by one.
+    const QRawFont labelFont = QRawFont::fromFont(small);
+    const QString digits = QStringLiteral("0123456789ABCDEF");
+    const QList<quint32> digitGlyphs = labelFont.isValid() ? labelFont.glyphIndexesForString(digits) : QList<quint32>();
+    const QList<QPointF> digitAdvances = labelFont.advancesForGlyphIndexes(digitGlyphs);
+    const bool runLabels = digitGlyphs.size() == digits.size() && !digitGlyphs.contains(0u);
     const qreal glyphSize = 30;
     const QRawFont raw = face_ ? face_->RawFont(glyphSize) : QRawFont();
     const qreal scale = face_ ? glyphSize / face_->UnitsPerEm() : 1;
@@ -142,8 +151,10 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
     auto it = std::upper_bound(rows_.begin(), rows_.end(), top, [](int y, const Row &r) { return y < r.y; });
     if (it != rows_.begin())
         --it;
-    QList<quint32> ids;
-    QList<QPointF> points;
+    QList<quint32> ids, labelIds;
+    QList<QPointF> points, labelPoints;
+    QList<QRect> cells;
+    p.setFont(small);
     for (; it != rows_.end() && it->y < bottom; ++it) {
         const int y = it->y - top;
         if (!it->heading.isEmpty()) {
@@ -152,26 +163,48 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
             bold.setBold(true);
             p.setFont(bold);
             p.drawText(QRect(4, y, viewport()->width() - 8, HeadingHeight), Qt::AlignLeft | Qt::AlignVCenter, it->heading);
+            p.setFont(small);
             continue;
         }
-        p.setFont(small);
         for (int c = 0; c < it->count; ++c) {
             const char32_t code = characters_[it->first + c];
             const QRect cell(c * CellWidth, y, CellWidth, CellHeight);
             if (hasSelection_ && code == selected_)
                 p.fillRect(cell, palette().color(QPalette::Highlight).lighter(160));
-            p.setPen(faint);
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
-            p.setPen(text);
-            p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom,
-                       QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper());
+            cells.append(cell.adjusted(0, 0, -1, -1));
+            const QString label = QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper();
+            if (runLabels) {
+                qreal width = 0;
+                for (const QChar ch : label)
+                    width += digitAdvances[digits.indexOf(ch)].x();
+                qreal x = cell.left() + (CellWidth - width) / 2;
+                const qreal baseline = cell.bottom() - 2 - labelFont.descent();
+                for (const QChar ch : label) {
+                    const qsizetype d = digits.indexOf(ch);
+                    labelIds.append(digitGlyphs[d]);
+                    labelPoints.append(QPointF(x, baseline));
+                    x += digitAdvances[d].x();
+                }
+            } else {
+                p.setPen(text);
+                p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom, label);
+            }
             const quint32 glyph = face_->GlyphOf(code);
             const TGlyphBox box = face_->GlyphBox(glyph);
             ids.append(glyph);
             points.append(QPointF(cell.left() + (CellWidth - box.advance * scale) / 2, cell.top() + 36));
         }
     }
+    p.setPen(faint);
+    p.drawRects(cells);
     p.setPen(text);
+    if (!labelIds.isEmpty()) {
+        QGlyphRun labels;
+        labels.setRawFont(labelFont);
+        labels.setGlyphIndexes(labelIds);
+        labels.setPositions(labelPoints);
+        p.drawGlyphRun(QPointF(0, 0), labels);
+    }
     if (raw.isValid() && !ids.isEmpty()) {
         // One glyph run for the whole screen: drawn as the engine draws text.
         QGlyphRun run;

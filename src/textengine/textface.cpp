@@ -395,6 +395,10 @@ QList<char32_t> TTextFace::CharactersChangedBy(const QString &featureTag, int li
 
 QList<char32_t> TTextFace::Characters() const
 {
+    // Asked for by the glyph grid, the counts and the feature strip alike;
+    // the face does not change, so its map is read once.
+    if (charactersRead_)
+        return characters_;
     HbSet set;
     hb_face_collect_unicodes(face_, set.set);
     QList<char32_t> codes;
@@ -402,6 +406,8 @@ QList<char32_t> TTextFace::Characters() const
     hb_codepoint_t code = HB_SET_VALUE_INVALID;
     while (hb_set_next(set.set, &code) && code < 0x110000)
         codes.append(char32_t(code));
+    characters_ = codes;
+    charactersRead_ = true;
     return codes;
 }
 

@@ -143,6 +143,8 @@ private:
     int glyphCount_ = 0;
     int upem_ = 1000;
     TVerticalMetrics metrics_;
+    mutable QList<char32_t> characters_; // read from the character map once
+    mutable bool charactersRead_ = false;
     mutable QRawFont raw_;
     mutable QRawFont sized_; // the copy at the size asked for last
     mutable bool rawTried_ = false;
