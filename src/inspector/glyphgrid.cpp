@@ -139,7 +139,11 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
     // The code points are drawn as one glyph run of the window's own font:
     // a screen holds a few hundred of them, which text drawing would lay out
     // one by one.
-    const QRawFont labelFont = QRawFont::fromFont(small);
+    if (labelFontFor_ != small || !labelFont_.isValid()) {
+        labelFont_ = QRawFont::fromFont(small);
+        labelFontFor_ = small;
+    }
+    const QRawFont &labelFont = labelFont_;
     const QString digits = QStringLiteral("0123456789ABCDEF");
     const QList<quint32> digitGlyphs = labelFont.isValid() ? labelFont.glyphIndexesForString(digits) : QList<quint32>();
     const QList<QPointF> digitAdvances = labelFont.advancesForGlyphIndexes(digitGlyphs);

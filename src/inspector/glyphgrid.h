@@ -8,7 +8,9 @@
 #include "textengine/textface.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QList>
+#include <QRawFont>
 
 #include <memory>
 #include <vector>
@@ -60,4 +62,6 @@ private:
     char32_t selected_ = 0;
     bool hasSelection_ = false;
     mutable std::unique_ptr<TShapedText> outlines_; // glyph outlines when Qt cannot draw the face
+    QRawFont labelFont_;   // the code points' font, made for labelFontFor_
+    QFont labelFontFor_;
 };
