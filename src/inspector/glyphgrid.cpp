@@ -157,7 +157,8 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
         --it;
     QList<quint32> ids, labelIds;
     QList<QPointF> points, labelPoints;
-    QList<QRect> cells;
+    // The rows of cells on screen, for their frames: top, number of cells.
+    QList<std::pair<int, int>> cellRows;
     p.setFont(small);
     for (; it != rows_.end() && it->y < bottom; ++it) {
         const int y = it->y - top;
@@ -170,12 +171,12 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
             p.setFont(small);
             continue;
         }
+        cellRows.append({y, it->count});
         for (int c = 0; c < it->count; ++c) {
             const char32_t code = characters_[it->first + c];
             const QRect cell(c * CellWidth, y, CellWidth, CellHeight);
             if (hasSelection_ && code == selected_)
                 p.fillRect(cell, palette().color(QPalette::Highlight).lighter(160));
-            cells.append(cell.adjusted(0, 0, -1, -1));
             const QString label = QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper();
             if (runLabels) {
                 qreal width = 0;
@@ -199,8 +200,26 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
             points.append(QPointF(cell.left() + (CellWidth - box.advance * scale) / 2, cell.top() + 36));
         }
     }
-    p.setPen(faint);
-    p.drawRects(cells);
+    // Each cell framed by a one-pixel line along its edges, drawn as thin
+    // filled bars, the vertical ones through the rows of a block at once:
+    // outlining each cell went through the stroker and cost more than all
+    // the glyphs of a screen.
+    for (qsizetype r = 0; r < cellRows.size();) {
+        const int count = cellRows[r].second, from = cellRows[r].first;
+        qsizetype end = r;
+        for (; end < cellRows.size() && cellRows[end].second == count
+               && cellRows[end].first == from + int(end - r) * CellHeight;
+             ++end) {
+            p.fillRect(QRect(0, cellRows[end].first, count * CellWidth, 1), faint);
+            p.fillRect(QRect(0, cellRows[end].first + CellHeight - 1, count * CellWidth, 1), faint);
+        }
+        const int height = int(end - r) * CellHeight;
+        for (int c = 0; c < count; ++c) {
+            p.fillRect(QRect(c * CellWidth, from, 1, height), faint);
+            p.fillRect(QRect(c * CellWidth + CellWidth - 1, from, 1, height), faint);
+        }
+        r = end;
+    }
     p.setPen(text);
     if (!labelIds.isEmpty()) {
         QGlyphRun labels;
