@@ -177,28 +177,36 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
             const QRect cell(c * CellWidth, y, CellWidth, CellHeight);
             if (hasSelection_ && code == selected_)
                 p.fillRect(cell, palette().color(QPalette::Highlight).lighter(160));
-            const QString label = QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper();
             if (runLabels) {
+                // The code point in hexadecimal, at least four digits.
+                int digitsUsed = 4;
+                while (digitsUsed < 6 && (code >> (4 * digitsUsed)) != 0)
+                    ++digitsUsed;
                 qreal width = 0;
-                for (const QChar ch : label)
-                    width += digitAdvances[digits.indexOf(ch)].x();
+                for (int d = digitsUsed - 1; d >= 0; --d)
+                    width += digitAdvances[(code >> (4 * d)) & 0xF].x();
                 qreal x = cell.left() + (CellWidth - width) / 2;
                 const qreal baseline = cell.bottom() - 2 - labelFont.descent();
-                for (const QChar ch : label) {
-                    const qsizetype d = digits.indexOf(ch);
-                    labelIds.append(digitGlyphs[d]);
+                for (int d = digitsUsed - 1; d >= 0; --d) {
+                    const unsigned digit = (code >> (4 * d)) & 0xF;
+                    labelIds.append(digitGlyphs[digit]);
                     labelPoints.append(QPointF(x, baseline));
-                    x += digitAdvances[d].x();
+                    x += digitAdvances[digit].x();
                 }
             } else {
                 p.setPen(text);
-                p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom, label);
+                p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom,
+                           QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper());
             }
-            const quint32 glyph = face_->GlyphOf(code);
-            const TGlyphBox box = face_->GlyphBox(glyph);
-            ids.append(glyph);
-            points.append(QPointF(cell.left() + (CellWidth - box.advance * scale) / 2, cell.top() + 36));
+            ids.append(face_->GlyphOf(code));
+            points.append(cell.topLeft());
         }
+    }
+    // Each glyph centred in its cell by its advance, asked for all at once.
+    const QList<QPointF> advances = raw.isValid() ? raw.advancesForGlyphIndexes(ids) : QList<QPointF>();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qreal advance = i < advances.size() ? advances[i].x() : face_->GlyphBox(ids[i]).advance * scale;
+        points[i] = QPointF(points[i].x() + (CellWidth - advance) / 2, points[i].y() + 36);
     }
     // Each cell framed by a one-pixel line along its edges, drawn as thin
     // filled bars, the vertical ones through the rows of a block at once:
