@@ -29,6 +29,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Glyphs drawn as one glyph run on a white image, with nothing in between:
+// the bound of the figures that draw glyphs.
+void DrawGlyphsDirectly(QImage &image, const QRawFont &raw, const QList<quint32> &ids, const QList<QPointF> &points,
+                        QPointF origin)
+{
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(ids);
+    run.setPositions(points);
+    p.drawGlyphRun(origin, run);
+}
+
 // A switch of the inspector (its tester tab) between two renamed copies of
 // DejaVu Sans with the sample text at 12 points: from the call to the
 // painted sample. The bound is the font switch row's: FreeType's own open of
@@ -151,14 +165,7 @@ void BM_InspectorReshapeBound(benchmark::State &state)
             x += pos[i].x_advance * scale;
         }
         hb_buffer_destroy(buffer);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(ids);
-        run.setPositions(points);
-        p.drawGlyphRun(QPointF(8, 30), run);
-        p.end();
+        DrawGlyphsDirectly(image, raw, ids, points, QPointF(8, 30));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     hb_font_destroy(hbFont);
@@ -169,14 +176,28 @@ void BM_InspectorReshapeBound(benchmark::State &state)
 constexpr int GridGlyphs = 60000;
 const QSize GridSize(900, 700);
 
-// The 60,000-glyph font (made with fontTools once per run), read by the engine.
-std::shared_ptr<const TTextFace> GridFace()
+// The 60,000-glyph font (made with fontTools once per run), read by the
+// engine; null, and the benchmark skipped, when it cannot be made.
+std::shared_ptr<const TTextFace> GridFace(benchmark::State &state)
 {
     static const std::shared_ptr<const TTextFace> face = []() -> std::shared_ptr<const TTextFace> {
         const QString path = LargeGlyphFont(QStringLiteral("specimen/large.ttf"), GridGlyphs);
         return path.isEmpty() ? nullptr : TTextFace::FromFile(path);
     }();
+    if (!face || !face->Valid()) {
+        state.SkipWithError("fontTools is missing: the 60,000-glyph font cannot be made");
+        return nullptr;
+    }
     return face;
+}
+
+// The glyph tab's grid at the size the figures take, shown.
+std::unique_ptr<TGlyphGrid> ShownGrid()
+{
+    auto grid = std::make_unique<TGlyphGrid>();
+    grid->resize(GridSize);
+    grid->show();
+    return grid;
 }
 
 // The glyph tab's grid given the face, from the call to its first screen
@@ -184,14 +205,11 @@ std::shared_ptr<const TTextFace> GridFace()
 // drawn with their code points.
 void BM_GlyphGridFirstScreen(benchmark::State &state)
 {
-    const auto face = GridFace();
-    if (!face || !face->Valid()) {
-        state.SkipWithError("fontTools is missing: the 60,000-glyph font cannot be made");
+    const auto face = GridFace(state);
+    if (!face)
         return;
-    }
-    TGlyphGrid grid;
-    grid.resize(GridSize);
-    grid.show();
+    const auto shown = ShownGrid();
+    TGlyphGrid &grid = *shown;
     QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         grid.SetFace(nullptr);
@@ -206,11 +224,9 @@ void BM_GlyphGridFirstScreen(benchmark::State &state)
 // maps, one cell's width apart) drawn directly as one glyph run of the face.
 void BM_GlyphGridFirstScreenBound(benchmark::State &state)
 {
-    const auto face = GridFace();
-    if (!face || !face->Valid()) {
-        state.SkipWithError("fontTools is missing: the 60,000-glyph font cannot be made");
+    const auto face = GridFace(state);
+    if (!face)
         return;
-    }
     const QRawFont raw = face->RawFont(30);
     const int columns = GridSize.width() / TGlyphGrid::CellWidth;
     const int rows = GridSize.height() / TGlyphGrid::CellHeight + 1;
@@ -224,14 +240,7 @@ void BM_GlyphGridFirstScreenBound(benchmark::State &state)
             ids.append(face->GlyphOf(characters[i]));
             points.append(QPointF((i % columns) * TGlyphGrid::CellWidth + 12, (i / columns) * TGlyphGrid::CellHeight + 36));
         }
-        image.fill(Qt::white);
-        QPainter p(&image);
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(ids);
-        run.setPositions(points);
-        p.drawGlyphRun(QPointF(0, 0), run);
-        p.end();
+        DrawGlyphsDirectly(image, raw, ids, points, QPointF(0, 0));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
@@ -240,14 +249,11 @@ void BM_GlyphGridFirstScreenBound(benchmark::State &state)
 // frame of a run (value), against the 16 ms of a frame at 60 Hz (bound).
 void BM_GlyphGridScroll(benchmark::State &state)
 {
-    const auto face = GridFace();
-    if (!face || !face->Valid()) {
-        state.SkipWithError("fontTools is missing: the 60,000-glyph font cannot be made");
+    const auto face = GridFace(state);
+    if (!face)
         return;
-    }
-    TGlyphGrid grid;
-    grid.resize(GridSize);
-    grid.show();
+    const auto shown = ShownGrid();
+    TGlyphGrid &grid = *shown;
     grid.SetFace(face);
     QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar *bar = grid.verticalScrollBar();
