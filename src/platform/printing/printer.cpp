@@ -2,21 +2,18 @@
 // documents and pages.
 #include "platform/printing/printer.h"
 
+#include "platform/printing/pdfoutput.h"
+
 #include "platform/system/errors.h"
 #include "platform/system/filenames.h"
 #include "platform/system/replacefile.h"
-#include "platform/system/paths.h"
-#include "platform/system/profile.h"
 #include "platform/system/translation.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
-#include <QStandardPaths>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -36,7 +33,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -67,9 +63,6 @@ QString QueueNotReady(const QString &queue)
     return Tr(QStringLiteral("The printer %1 does not take documents now.")).arg(queue);
 }
 
-// Resolution of the PDF printer, dots per inch.
-constexpr int kPdfResolution = 600;
-
 int MMToPixels(double mm, int dpi)
 {
     return int(std::lround(mm * dpi / 25.4));
@@ -80,175 +73,7 @@ int PixelsToMM(int px, int dpi)
     return dpi > 0 ? int(std::lround(px * 25.4 / dpi)) : 0;
 }
 
-// The paper of the user's locale: Letter where it is the usual paper (the
-// United States, Canada and a few neighbours), A4 everywhere else.
-QPageSize LocalePaperSize()
-{
-    switch (QLocale().territory()) {
-    case QLocale::UnitedStates:
-    case QLocale::Canada:
-    case QLocale::Mexico:
-    case QLocale::Philippines:
-    case QLocale::PuertoRico:
-        return QPageSize(QPageSize::Letter);
-    default:
-        return QPageSize(QPageSize::A4);
-    }
-}
-
-// Where the PDF printer keeps the folder it last wrote to: the settings file.
-QString PdfSettingsFile()
-{
-    return SettingsDir() + QStringLiteral("Zelvar.ini");
-}
-const QString kPdfSection = QStringLiteral("options");
-const QString kPdfFolderKey = QStringLiteral("pdfdir");
-
-// A file name made of a document's name: characters a file name cannot hold
-// (or that would hide it) become "_"; "Zelvar" for an empty name.
-QString PdfFileNameFor(const QString &docName)
-{
-    QString name = docName.simplified();
-    for (QChar &c : name)
-        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    if (name.isEmpty())
-        name = QStringLiteral("Zelvar");
-    return name.left(200) + QStringLiteral(".pdf");
-}
-
-// Asks for the PDF printer's output file, as a save dialog does: it suggests
-// a name made of the document's name, starts in the folder used last (else
-// the documents folder, else home), and adds ".pdf" to a name that does not
-// end in it. Empty when the user cancels.
-QString AskPdfOutputFile(const QString &docName)
-{
-    QString dir = GetPrivateProfileString(kPdfSection, kPdfFolderKey, QString(), PdfSettingsFile());
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (dir.isEmpty() || !QFileInfo(dir).isDir())
-            dir = QDir::homePath();
-    }
-    QFileDialog dialog(QApplication::activeWindow(), Tr(QStringLiteral("Save Print Output As")), dir,
-                       QStringLiteral("PDF (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("PdfSaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(QDir(dir).filePath(PdfFileNameFor(docName)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    QString file = dialog.selectedFiles().constFirst();
-    if (file.isEmpty())
-        return {};
-    // A name with a dot ("c059.v2") has no extension of a PDF either.
-    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        file += QStringLiteral(".pdf");
-    // Remembered for the next time; a settings file that cannot be written
-    // does not stop the printing.
-    WritePrivateProfileString(kPdfSection, kPdfFolderKey, QFileInfo(file).absolutePath(), PdfSettingsFile());
-    return file;
-}
-
 } // namespace
-
-// The PDF printer's output: written to a temporary file beside the target
-// and put in its place only once it is complete, so that a full disk or an
-// aborted document never leaves a broken PDF or destroys the one there was.
-class TPdfOutput
-{
-public:
-    explicit TPdfOutput(const QString &target)
-        : file_(EncodeFileName(ResolvedTarget(target)), TempPrefix)
-    {
-    }
-    TPdfOutput(const TPdfOutput &) = delete;
-    TPdfOutput &operator=(const TPdfOutput &) = delete;
-
-    // Creates the temporary file (with the mode a new file gets, or the one
-    // the replaced file had); false when the target's folder does not take it.
-    bool Open()
-    {
-        struct stat st {};
-        const mode_t mode = ::stat(file_.Target().constData(), &st) == 0 ? (st.st_mode & 07777)
-                                                                         : TReplacingFile::NewFileMode();
-        // What a killed run left in that folder goes first.
-        const QByteArray &target = file_.Target();
-        const qsizetype slash = target.lastIndexOf('/');
-        TReplacingFile::RemoveStale(slash > 0 ? target.left(slash) : QByteArray(slash == 0 ? "/" : "."), TempPrefix);
-        // The PDF writer writes the file by its name.
-        if (file_.Create(mode) && file_.CloseFd())
-            return true;
-        reason_ = ErrnoText(errno);
-        return false;
-    }
-    QString TempName() const { return DecodeFileName(file_.TempPath()); }
-    QString TargetName() const { return DecodeFileName(file_.Target()); }
-    // Why Open or Commit failed, in the user's words.
-    const QString &Reason() const { return reason_; }
-
-    // Checks that the written file is a whole PDF and that it reached the
-    // disk, then puts it in the target's place. False when any of that fails;
-    // the target then keeps what it held.
-    bool Commit()
-    {
-        const int fd = ::open(file_.TempPath().constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            reason_ = ErrnoText(errno);
-            return false;
-        }
-        const bool complete = Complete(fd);
-        // The PDF writer does not say why it stopped; a full disk is the
-        // usual cause and can be seen.
-        struct statvfs fs {};
-        const bool full = !complete && ::fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0;
-        ::close(fd);
-        if (!complete) {
-            reason_ = full ? ErrnoText(ENOSPC) : Tr(QStringLiteral("The PDF could not be written whole."));
-            return false;
-        }
-        if (!file_.Commit(true)) {
-            reason_ = ErrnoText(errno);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    static inline const QByteArray TempPrefix = QByteArrayLiteral(".zelvar-pdf-");
-
-    // A link to a file is followed: the file it names gets the new content.
-    static QString ResolvedTarget(const QString &target)
-    {
-        const QFileInfo info(target);
-        return info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    }
-
-    // A PDF starts with "%PDF-" and ends with "%%EOF" (and a line break): a
-    // write that failed on the way leaves the end missing.
-    static bool Complete(int fd)
-    {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_size < 16)
-            return false;
-        char head[5];
-        if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head) || QByteArray(head, 5) != "%PDF-")
-            return false;
-        char tail[32];
-        const off_t from = std::max<off_t>(0, st.st_size - off_t(sizeof tail));
-        const ssize_t n = ::pread(fd, tail, sizeof tail, from);
-        if (n <= 0)
-            return false;
-        return QByteArray(tail, int(n)).trimmed().endsWith("%%EOF");
-    }
-
-    static QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
-
-    TReplacingFile file_;
-    QString reason_;
-};
 
 // The printer's drawing surface. Outside a document it only measures; in a
 // document it draws through the document's painter (CUPS, PDF) or records
@@ -667,26 +492,6 @@ int SpoolToCups(const QString &queue, const QString &file, const QString &title,
                                     title.toUtf8().constData(), count, options);
     cups->freeOptions(count, options);
     return job;
-}
-
-// The page of the PDF printer: the locale's paper, all of it printable.
-QPageLayout PdfPageLayout(TPrinterOrientation o)
-{
-    return QPageLayout(LocalePaperSize(), o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
-}
-
-// The PDF printer's capabilities, known without asking any print system.
-TDeviceMetrics MeasurePdf(TPrinterOrientation o)
-{
-    TDeviceMetrics m;
-    m.LogPixelsX = kPdfResolution;
-    m.LogPixelsY = kPdfResolution;
-    const QRect paper = PdfPageLayout(o).fullRectPixels(kPdfResolution);
-    m.PhysicalWidth = m.HorzRes = paper.width();
-    m.PhysicalHeight = m.VertRes = paper.height();
-    m.HorzSize = PixelsToMM(m.HorzRes, kPdfResolution);
-    m.VertSize = PixelsToMM(m.VertRes, kPdfResolution);
-    return m;
 }
 
 // The device a document is drawn on. The PDF printer writes through Qt's PDF
