@@ -540,10 +540,8 @@ TDeviceMetrics TPrinter::Metrics()
         } else if (e.kind == Entry::Pdf) {
             e.metrics[o] = MeasurePdf(orientation_);
         } else {
-            QPrinter p(QPrinterInfo::printerInfo(e.name), QPrinter::HighResolution);
-            p.setFullPage(false);
-            p.setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-            e.metrics[o] = MeasureQPrinter(p);
+            const auto printer = MakeDevice(e.name, false, QString(), orientation_);
+            e.metrics[o] = MeasureQPrinter(static_cast<QPrinter &>(*printer));
         }
         e.measured[o] = true;
     }
