@@ -5,11 +5,13 @@
 
 #include <QGlyphRun>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 TGlyphGrid::TGlyphGrid(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -36,39 +38,41 @@ int TGlyphGrid::Columns() const
 
 void TGlyphGrid::LayOut()
 {
-    rows_.clear();
-    const int columns = Columns();
+    blocks_.clear();
+    columns_ = Columns();
+    const QList<char32_t> &characters = characters_;
     int y = 0;
-    qsizetype i = 0;
-    while (i < characters_.size()) {
-        const TUnicodeBlock *block = UnicodeBlockOf(characters_[i]);
-        qsizetype end = i + 1;
-        if (block)
-            while (end < characters_.size() && characters_[end] <= block->Last)
-                ++end;
-        else
-            while (end < characters_.size() && !UnicodeBlockOf(characters_[end]))
-                ++end;
-        Row heading;
-        heading.heading = block ? QString::fromLatin1(block->Name) : Tr(QStringLiteral("No block"));
-        heading.y = y;
-        rows_.push_back(heading);
-        y += HeadingHeight;
-        for (qsizetype at = i; at < end; at += columns) {
-            Row row;
-            row.first = int(at);
-            row.count = int(std::min<qsizetype>(columns, end - at));
-            row.y = y;
-            rows_.push_back(row);
-            y += CellHeight;
-        }
-        i = end;
+    auto at = characters.cbegin();
+    while (at != characters.cend()) {
+        Block b;
+        b.block = UnicodeBlockOf(*at);
+        // The characters are in code order: a block's last one is found by
+        // search, not by a walk through them.
+        auto end = b.block ? std::upper_bound(at, characters.cend(), b.block->Last)
+                           : std::find_if(at + 1, characters.cend(), [](char32_t c) { return UnicodeBlockOf(c) != nullptr; });
+        b.first = int(at - characters.cbegin());
+        b.count = int(end - at);
+        b.rows = (b.count + columns_ - 1) / columns_;
+        b.y = y;
+        y = b.Bottom();
+        blocks_.push_back(b);
+        at = end;
     }
     height_ = y;
     verticalScrollBar()->setRange(0, std::max(0, height_ - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(CellHeight / 2);
     viewport()->update();
+}
+
+std::vector<TGlyphGrid::Block>::const_iterator TGlyphGrid::BlockAt(int y) const
+{
+    return std::upper_bound(blocks_.begin(), blocks_.end(), y, [](int at, const Block &b) { return at < b.Bottom(); });
+}
+
+QString TGlyphGrid::Heading(const Block &block)
+{
+    return block.block ? QString::fromLatin1(block.block->Name) : Tr(QStringLiteral("No block"));
 }
 
 void TGlyphGrid::resizeEvent(QResizeEvent *event)
@@ -80,9 +84,8 @@ void TGlyphGrid::resizeEvent(QResizeEvent *event)
 QStringList TGlyphGrid::Headings() const
 {
     QStringList list;
-    for (const Row &r : rows_)
-        if (!r.heading.isEmpty())
-            list << r.heading;
+    for (const Block &b : blocks_)
+        list << Heading(b);
     return list;
 }
 
@@ -92,10 +95,10 @@ QRect TGlyphGrid::CellRect(char32_t code) const
     if (it == characters_.end() || *it != code)
         return {};
     const int index = int(it - characters_.begin());
-    for (const Row &r : rows_)
-        if (r.heading.isEmpty() && index >= r.first && index < r.first + r.count)
-            return QRect((index - r.first) * CellWidth, r.y - verticalScrollBar()->value(), CellWidth, CellHeight);
-    return {};
+    const auto b = std::upper_bound(blocks_.begin(), blocks_.end(), index, [](int i, const Block &block) { return i < block.first; }) - 1;
+    const int inBlock = index - b->first;
+    return QRect((inBlock % columns_) * CellWidth, b->CellsTop() + inBlock / columns_ * CellHeight - verticalScrollBar()->value(),
+                 CellWidth, CellHeight);
 }
 
 bool TGlyphGrid::Select(char32_t code)
@@ -117,15 +120,66 @@ void TGlyphGrid::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const int y = at.y() + verticalScrollBar()->value();
-    for (const Row &r : rows_) {
-        if (!r.heading.isEmpty() || y < r.y || y >= r.y + CellHeight)
-            continue;
-        const int column = at.x() / CellWidth;
-        if (column < r.count)
-            Select(characters_[r.first + column]);
+    const auto b = BlockAt(y);
+    if (b == blocks_.end() || y < b->CellsTop())
         return;
-    }
+    const int column = at.x() / CellWidth;
+    const int inBlock = (y - b->CellsTop()) / CellHeight * columns_ + column;
+    if (column < columns_ && inBlock < b->count)
+        Select(characters_[b->first + inBlock]);
 }
+
+const TGlyphGrid::Fonts &TGlyphGrid::TextFonts()
+{
+    if (fonts_.madeFor == font() && fonts_.heading.isValid())
+        return fonts_;
+    Fonts f;
+    f.madeFor = font();
+    f.small = font();
+    f.small.setPointSizeF(std::max(6.0, f.small.pointSizeF() * 0.75));
+    f.bold = font();
+    f.bold.setBold(true);
+    f.heading = QRawFont::fromFont(f.bold);
+    fonts_ = std::move(f);
+    return fonts_;
+}
+
+const TGlyphGrid::HeadingGlyphs &TGlyphGrid::HeadingGlyphsOf(const Block &block)
+{
+    auto [at, added] = fonts_.headings.try_emplace(block.block);
+    HeadingGlyphs &glyphs = at->second;
+    if (added && fonts_.heading.isValid()) {
+        const QString text = Heading(block);
+        glyphs.ids = fonts_.heading.glyphIndexesForString(text);
+        if (glyphs.ids.size() != text.size() || glyphs.ids.contains(0u))
+            glyphs.ids.clear(); // text drawing finds the characters the font lacks
+        for (const QPointF &advance : fonts_.heading.advancesForGlyphIndexes(glyphs.ids))
+            glyphs.advances.append(advance.x());
+    }
+    return glyphs;
+}
+
+namespace {
+
+// Glyphs gathered for one run: ids and their positions.
+struct TRunGlyphs
+{
+    QList<quint32> ids;
+    QList<QPointF> points;
+
+    void Draw(QPainter &p, const QRawFont &font) const
+    {
+        if (ids.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(ids);
+        run.setPositions(points);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+};
+
+} // namespace
 
 void TGlyphGrid::paintEvent(QPaintEvent *)
 {
@@ -134,84 +188,73 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
     const int bottom = top + viewport()->height();
     const QColor text = palette().color(QPalette::Text);
     const QColor faint = palette().color(QPalette::Mid);
-    QFont small = font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
-    // The code points are drawn as one glyph run of the window's own font:
-    // a screen holds a few hundred of them, which text drawing would lay out
-    // one by one.
-    if (labelFontFor_ != small || !labelFont_.isValid()) {
-        labelFont_ = QRawFont::fromFont(small);
-        labelFontFor_ = small;
-    }
-    const QRawFont &labelFont = labelFont_;
-    const QString digits = QStringLiteral("0123456789ABCDEF");
-    const QList<quint32> digitGlyphs = labelFont.isValid() ? labelFont.glyphIndexesForString(digits) : QList<quint32>();
-    const QList<QPointF> digitAdvances = labelFont.advancesForGlyphIndexes(digitGlyphs);
-    const bool runLabels = digitGlyphs.size() == digits.size() && !digitGlyphs.contains(0u);
+    const Fonts &fonts = TextFonts();
+    // The pixels drawn on: the window's, or an image a rendering goes to.
+    const QPaintDevice *pixels = p.paintEngine() && p.paintEngine()->paintDevice() ? p.paintEngine()->paintDevice() : p.device();
+    const bool composedLabels = labels_.Prepare(fonts.small, text, pixels->devicePixelRatio());
     const qreal glyphSize = 30;
     const QRawFont raw = face_ ? face_->RawFont(glyphSize) : QRawFont();
     const qreal scale = face_ ? glyphSize / face_->UnitsPerEm() : 1;
-    // The first row on screen, found by its position.
-    auto it = std::upper_bound(rows_.begin(), rows_.end(), top, [](int y, const Row &r) { return y < r.y; });
-    if (it != rows_.begin())
-        --it;
-    QList<quint32> ids, labelIds;
-    QList<QPointF> points, labelPoints;
+    const qreal labelBaseline = CellHeight - 3 - std::round(labels_.Descent());
+    const qreal headingBaseline = std::round((HeadingHeight + (fonts.heading.isValid() ? fonts.heading.ascent() - fonts.heading.descent() : 0)) / 2);
+    TRunGlyphs glyphs, headings;
+    glyphs.ids.reserve(256);
+    glyphs.points.reserve(256);
     // The rows of cells on screen, for their frames: top, number of cells.
     QList<std::pair<int, int>> cellRows;
-    p.setFont(small);
-    for (; it != rows_.end() && it->y < bottom; ++it) {
-        const int y = it->y - top;
-        if (!it->heading.isEmpty()) {
-            p.setPen(text);
-            QFont bold = font();
-            bold.setBold(true);
-            p.setFont(bold);
-            p.drawText(QRect(4, y, viewport()->width() - 8, HeadingHeight), Qt::AlignLeft | Qt::AlignVCenter, it->heading);
-            p.setFont(small);
-            continue;
-        }
-        cellRows.append({y, it->count});
-        for (int c = 0; c < it->count; ++c) {
-            const char32_t code = characters_[it->first + c];
-            const QRect cell(c * CellWidth, y, CellWidth, CellHeight);
-            if (hasSelection_ && code == selected_)
-                p.fillRect(cell, palette().color(QPalette::Highlight).lighter(160));
-            if (runLabels) {
-                // The code point in hexadecimal, at least four digits.
-                int digitsUsed = 4;
-                while (digitsUsed < 6 && (code >> (4 * digitsUsed)) != 0)
-                    ++digitsUsed;
-                qreal width = 0;
-                for (int d = digitsUsed - 1; d >= 0; --d)
-                    width += digitAdvances[(code >> (4 * d)) & 0xF].x();
-                qreal x = cell.left() + (CellWidth - width) / 2;
-                const qreal baseline = cell.bottom() - 2 - labelFont.descent();
-                for (int d = digitsUsed - 1; d >= 0; --d) {
-                    const unsigned digit = (code >> (4 * d)) & 0xF;
-                    labelIds.append(digitGlyphs[digit]);
-                    labelPoints.append(QPointF(x, baseline));
-                    x += digitAdvances[digit].x();
-                }
-            } else {
-                p.setPen(text);
-                p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom,
-                           QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper());
+    p.setPen(text);
+    for (auto b = BlockAt(top); b != blocks_.end() && b->y < bottom; ++b) {
+        if (b->CellsTop() <= top) {
+            // The heading is above the screen.
+        } else if (const HeadingGlyphs &heading = HeadingGlyphsOf(*b); !heading.ids.isEmpty()) {
+            qreal x = 4;
+            for (qsizetype i = 0; i < heading.ids.size(); ++i) {
+                headings.ids.append(heading.ids[i]);
+                headings.points.append(QPointF(x, b->y - top + headingBaseline));
+                x += heading.advances[i];
             }
-            ids.append(face_->GlyphOf(code));
-            points.append(cell.topLeft());
+        } else {
+            p.setFont(fonts.bold);
+            p.drawText(QRect(4, b->y - top, viewport()->width() - 8, HeadingHeight), Qt::AlignLeft | Qt::AlignVCenter, Heading(*b));
+        }
+        for (int row = std::max(0, (top - b->CellsTop()) / CellHeight);
+             row < b->rows && b->CellsTop() + row * CellHeight < bottom; ++row) {
+            const int y = b->CellsTop() + row * CellHeight - top;
+            const int first = b->first + row * columns_;
+            const int count = std::min(columns_, b->count - row * columns_);
+            cellRows.append({y, count});
+            if (composedLabels)
+                labels_.BeginRow(count * CellWidth);
+            for (int c = 0; c < count; ++c) {
+                const char32_t code = characters_[first + c];
+                const QRect cell(c * CellWidth, y, CellWidth, CellHeight);
+                if (hasSelection_ && code == selected_)
+                    p.fillRect(cell, palette().color(QPalette::Highlight).lighter(160));
+                if (composedLabels) {
+                    labels_.Add(code, cell.left() + CellWidth / 2);
+                } else {
+                    p.setFont(fonts.small);
+                    p.drawText(cell.adjusted(0, 0, 0, -2), Qt::AlignHCenter | Qt::AlignBottom,
+                               QStringLiteral("%1").arg(quint32(code), 4, 16, QLatin1Char('0')).toUpper());
+                }
+                glyphs.ids.append(face_->GlyphOf(code));
+                glyphs.points.append(cell.topLeft());
+            }
+            if (composedLabels)
+                labels_.DrawRow(p, y + labelBaseline);
         }
     }
     // Each glyph centred in its cell by its advance, asked for all at once.
-    const QList<QPointF> advances = raw.isValid() ? raw.advancesForGlyphIndexes(ids) : QList<QPointF>();
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const qreal advance = i < advances.size() ? advances[i].x() : face_->GlyphBox(ids[i]).advance * scale;
-        points[i] = QPointF(points[i].x() + (CellWidth - advance) / 2, points[i].y() + 36);
+    const QList<QPointF> advances = raw.isValid() ? raw.advancesForGlyphIndexes(glyphs.ids) : QList<QPointF>();
+    for (qsizetype i = 0; i < glyphs.ids.size(); ++i) {
+        const qreal advance = i < advances.size() ? advances[i].x() : face_->GlyphBox(glyphs.ids[i]).advance * scale;
+        glyphs.points[i] += QPointF((CellWidth - advance) / 2, 36);
     }
-    // Each cell framed by a one-pixel line along its edges, drawn as thin
-    // filled bars, the vertical ones through the rows of a block at once:
-    // outlining each cell went through the stroker and cost more than all
-    // the glyphs of a screen.
+    // Each cell framed by a one-pixel line along its edges, drawn as filled
+    // bars: the vertical ones through the rows of a block at once, and the
+    // edges of two neighbouring cells as one bar two pixels wide. A bar costs
+    // per line of pixels it covers, and outlining each cell went through the
+    // stroker and cost more than all the glyphs of a screen.
     for (qsizetype r = 0; r < cellRows.size();) {
         const int count = cellRows[r].second, from = cellRows[r].first;
         qsizetype end = r;
@@ -222,35 +265,25 @@ void TGlyphGrid::paintEvent(QPaintEvent *)
             p.fillRect(QRect(0, cellRows[end].first + CellHeight - 1, count * CellWidth, 1), faint);
         }
         const int height = int(end - r) * CellHeight;
-        for (int c = 0; c < count; ++c) {
-            p.fillRect(QRect(c * CellWidth, from, 1, height), faint);
-            p.fillRect(QRect(c * CellWidth + CellWidth - 1, from, 1, height), faint);
-        }
+        p.fillRect(QRect(0, from, 1, height), faint);
+        for (int c = 1; c < count; ++c)
+            p.fillRect(QRect(c * CellWidth - 1, from, 2, height), faint);
+        p.fillRect(QRect(count * CellWidth - 1, from, 1, height), faint);
         r = end;
     }
     p.setPen(text);
-    if (!labelIds.isEmpty()) {
-        QGlyphRun labels;
-        labels.setRawFont(labelFont);
-        labels.setGlyphIndexes(labelIds);
-        labels.setPositions(labelPoints);
-        p.drawGlyphRun(QPointF(0, 0), labels);
-    }
-    if (raw.isValid() && !ids.isEmpty()) {
+    headings.Draw(p, fonts.heading);
+    if (raw.isValid()) {
         // One glyph run for the whole screen: drawn as the engine draws text.
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(ids);
-        run.setPositions(points);
-        p.drawGlyphRun(QPointF(0, 0), run);
-    } else if (!ids.isEmpty()) {
+        glyphs.Draw(p, raw);
+    } else if (!glyphs.ids.isEmpty()) {
         // A face Qt cannot take: its outlines as the engine reads them.
         if (!outlines_ || outlines_->Face() != face_) {
             outlines_ = std::make_unique<TShapedText>(face_);
             outlines_->SetPixelSize(glyphSize);
         }
         p.setRenderHint(QPainter::Antialiasing);
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            p.fillPath(outlines_->GlyphPath(ids[i]).translated(points[i]), text);
+        for (qsizetype i = 0; i < glyphs.ids.size(); ++i)
+            p.fillPath(outlines_->GlyphPath(glyphs.ids[i]).translated(glyphs.points[i]), text);
     }
 }

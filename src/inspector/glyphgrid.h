@@ -4,6 +4,7 @@
 // with its glyph and code point. Only the rows on screen are drawn, so a font
 // of tens of thousands of glyphs scrolls as fast as a small one.
 
+#include "inspector/codepointlabels.h"
 #include "textengine/shapedtext.h"
 #include "textengine/textface.h"
 
@@ -12,7 +13,10 @@
 #include <QList>
 #include <QRawFont>
 
+struct TUnicodeBlock;
+
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TGlyphGrid final : public QAbstractScrollArea
@@ -46,22 +50,50 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    struct Row
+    // A block's heading and its rows of cells; the rows follow from the
+    // number of columns, so a layout costs one entry per block, not per row.
+    struct Block
     {
-        QString heading;         // a heading row when not empty
+        const TUnicodeBlock *block = nullptr; // null: characters of no block
         int first = 0, count = 0; // cells: characters_[first .. first+count)
-        int y = 0;
+        int y = 0;                // top of the heading
+        int rows = 0;
+        int CellsTop() const { return y + HeadingHeight; }
+        int Bottom() const { return CellsTop() + rows * CellHeight; }
     };
     void LayOut();
     int Columns() const;
+    // The block whose heading or cells lie at a height of the whole grid;
+    // blocks_.end() past the last.
+    std::vector<Block>::const_iterator BlockAt(int y) const;
+    static QString Heading(const Block &block);
 
     std::shared_ptr<const TTextFace> face_;
     QList<char32_t> characters_;
-    std::vector<Row> rows_;
+    std::vector<Block> blocks_;
+    int columns_ = 1;
     int height_ = 0;
     char32_t selected_ = 0;
     bool hasSelection_ = false;
     mutable std::unique_ptr<TShapedText> outlines_; // glyph outlines when Qt cannot draw the face
-    QRawFont labelFont_;   // the code points' font, made for labelFontFor_
-    QFont labelFontFor_;
+
+    // The window's fonts for the code points and the headings; the headings
+    // are drawn as one glyph run of a raw font. Made again when the window's
+    // font changes.
+    struct HeadingGlyphs
+    {
+        QList<quint32> ids; // empty: drawn as text
+        QList<qreal> advances;
+    };
+    struct Fonts
+    {
+        QFont madeFor;
+        QFont small, bold;
+        QRawFont heading;
+        std::unordered_map<const TUnicodeBlock *, HeadingGlyphs> headings; // by block, made when first shown
+    };
+    const Fonts &TextFonts();
+    const HeadingGlyphs &HeadingGlyphsOf(const Block &block);
+    Fonts fonts_;
+    TCodePointLabels labels_;
 };

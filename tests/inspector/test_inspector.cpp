@@ -235,6 +235,55 @@ TEST_F(Inspector, GlyphGridOfALargeFontGroupsByBlock)
     w.GridGlyphs->viewport()->repaint();
 }
 
+// The code points under the cells are put together from digit images: they
+// must come out in the palette's text colour, centred under their cells, one
+// label per character, at any pixel ratio.
+TEST_F(Inspector, GlyphGridLabelsUnderTheirCells)
+{
+    TFormInspector &w = *window;
+    Show(QStringLiteral("features.ttf"));
+    w.TabsInspector->setCurrentIndex(1);
+    TGlyphGrid &grid = *w.GridGlyphs;
+    QPalette palette = grid.palette();
+    palette.setColor(QPalette::Text, QColor(200, 0, 0));
+    grid.setPalette(palette);
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage image(grid.viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        grid.viewport()->render(&image);
+        // The ink of a cell's label line (below its glyph), in pixels of the
+        // image: its box and whether all of it is the text colour's hue.
+        const auto labelInk = [&](char32_t code) {
+            const QRect cell = grid.CellRect(code);
+            const QRect band(int(cell.left() * ratio), int((cell.bottom() - 18) * ratio), int(cell.width() * ratio),
+                             int(17 * ratio));
+            QRect box;
+            bool red = true;
+            QList<QRgb> pixels;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left() + int(2 * ratio); x <= band.right() - int(2 * ratio); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    pixels << c.rgb();
+                    if (c.red() > 240 && c.green() > 240 && c.blue() > 240)
+                        continue; // the base colour
+                    box |= QRect(x, y, 1, 1);
+                    red = red && c.red() > c.green() && qAbs(c.green() - c.blue()) <= 2;
+                }
+            return std::tuple(box, red, pixels);
+        };
+        for (const char32_t code : {U'a', U'b', U'f'}) {
+            const auto [box, red, pixels] = labelInk(code);
+            ASSERT_FALSE(box.isEmpty()) << int(code);
+            EXPECT_TRUE(red) << int(code);
+            const qreal centre = grid.CellRect(code).center().x() * ratio;
+            EXPECT_NEAR(box.center().x(), centre, 4 * ratio) << int(code);
+            EXPECT_GT(box.width(), 12 * ratio) << "four digits, not one";
+        }
+        EXPECT_NE(std::get<2>(labelInk(U'a')), std::get<2>(labelInk(U'b')));
+    }
+}
+
 TEST_F(Inspector, LanguagesNearMissesFirst)
 {
     TFormInspector &w = *window;
