@@ -382,8 +382,14 @@ bool TFontLoader::RemoveFont(int index)
     const bool result = installed || removed;
     if (removed && !installed)
         BroadcastFontChange();
-    if (flags.contains(QLatin1Char('F')))
-        removeFileQuietly(tempFotPath_);
+    // Within a switch the next font's scratch file follows at once: the old
+    // one is only moved aside then, and deleted when the program is idle.
+    if (flags.contains(QLatin1Char('F'))) {
+        if (FontReleaseDeferred())
+            RetireScratchFile(tempFotPath_);
+        else
+            removeFileQuietly(tempFotPath_);
+    }
     ttfFileNames_.removeAt(index);
     fontNames_.removeAt(index);
     fontFlags_.removeAt(index);

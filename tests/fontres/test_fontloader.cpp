@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
@@ -837,6 +840,29 @@ TEST_F(FontLoaderTest, LoadInsteadLetsGoOfEverythingWhenTheNewFileFails)
     EXPECT_TRUE(loader->FontNames().isEmpty());
     EXPECT_EQ(RetiredFontResourceCount(), 0);
     EXPECT_FALSE(familyRegistered(goodFace));
+}
+
+// Within a switch the scratch file before is only moved aside; once the
+// program is idle nothing of it is left, and the scratch file names the
+// font shown.
+TEST_F(FontLoaderTest, SwitchLeavesOnlyTheShownFontsScratchFile)
+{
+    const QString first = font(QStringLiteral("fonts/First.ttf"), QStringLiteral("Zelvar Probe First"));
+    const QString second = font(QStringLiteral("fonts/Second.ttf"), QStringLiteral("Zelvar Probe Second"));
+    const auto leftovers = [] {
+        return QDir(ScratchDir()).entryList({QStringLiteral("Temp.FOT*")}, QDir::Files | QDir::Hidden);
+    };
+    for (const QString &file : {first, second, first}) {
+        ASSERT_TRUE(loader->LoadInstead(file));
+        EXPECT_EQ(loader->ExtractFontName(tempFot()), QFileInfo(file).baseName() == QStringLiteral("First")
+                                                          ? QStringLiteral("Zelvar Probe First")
+                                                          : QStringLiteral("Zelvar Probe Second"));
+    }
+    QTimer::singleShot(0, [] {});
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("Temp.FOT")});
+    loader->RemoveAllFonts();
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 // After an installation the face counts as installed, its family is listed

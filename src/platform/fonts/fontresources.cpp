@@ -226,6 +226,9 @@ QHash<QString, QString> &resolvedFamilies()
 
 namespace {
 
+// Room read beside a font's bytes for the name table it is registered with.
+constexpr qsizetype NameTableRoom = 64 * 1024;
+
 QString registrationKey(const QString &path, int faceIndex)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + QLatin1Char('\0') + QString::number(faceIndex);
@@ -271,10 +274,10 @@ int AddFontResource(const QString &path, int faceIndex)
     struct stat st;
     QByteArray data;
     if (::stat(EncodeFileName(path).constData(), &st) != 0 || st.st_size > MaxFontFileBytes
-        || ReadFileHead(path, qint64(st.st_size), data) != 0 || data.isEmpty())
+        || ReadFileHead(path, qint64(st.st_size), data, NameTableRoom) != 0 || data.isEmpty())
         return 0;
     const QString family = privateFamily();
-    data = SfntFaceUnderFamily(data, faceIndex, family);
+    data = SfntFaceUnderFamily(std::move(data), faceIndex, family);
     if (data.isEmpty())
         return 0;
     const int id = QFontDatabase::addApplicationFontFromData(data);

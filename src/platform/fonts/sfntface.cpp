@@ -194,7 +194,7 @@ QByteArray SfntNameTable(QList<TSfntName> records)
     return table + strings;
 }
 
-QByteArray SfntFaceUnderFamily(const QByteArray &file, int faceIndex, const QString &family)
+QByteArray SfntFaceUnderFamily(QByteArray file, int faceIndex, const QString &family)
 {
     const Bytes b(file);
     if (faceIndex < 0 || !b.has(0, 12))
@@ -217,15 +217,18 @@ QByteArray SfntFaceUnderFamily(const QByteArray &file, int faceIndex, const QStr
         return {};
     std::vector<TableRecord> tables;
     QByteArray oldNames;
+    qint64 nameRecord = -1;
     for (quint16 i = 0; i < count; ++i) {
         const quint64 rec = directory + 12 + 16 * quint64(i);
         const TableRecord t{b.u32(rec), b.u32(rec + 8), b.u32(rec + 12)};
         if (!b.has(t.offset, t.length))
             return {};
-        if (t.tag == 0x6E616D65) // 'name'
+        if (t.tag == 0x6E616D65) { // 'name'
             oldNames = QByteArray(b.at(t.offset), qsizetype(t.length));
-        else
+            nameRecord = qint64(rec);
+        } else {
             tables.push_back(t);
+        }
     }
 
     // The new name table: the family names are ours, the rest kept.
@@ -254,6 +257,26 @@ QByteArray SfntFaceUnderFamily(const QByteArray &file, int faceIndex, const QStr
             names.append(WindowsSfntName(NamePostScript, ps));
     }
     const QByteArray nameTable = SfntNameTable(names);
+
+    if (directory == 0 && nameRecord >= 0 && quint64(file.size()) + quint64(nameTable.size()) + 8 <= quint64(0x7FFFFFFF)) {
+        // A single font with a name table: every other table stays where it
+        // is; the new name table goes at the end, and its entry in the
+        // directory points there. The old one stays behind, unused.
+        QByteArray out = std::move(file);
+        padTo4(out);
+        const auto offset = quint32(out.size());
+        out.append(nameTable);
+        padTo4(out);
+        const quint32 fields[] = {checksum(nameTable.constData(), nameTable.size()), offset, quint32(nameTable.size())};
+        char *record = out.data() + nameRecord + 4;
+        for (const quint32 v : fields) {
+            *record++ = char(v >> 24);
+            *record++ = char(v >> 16);
+            *record++ = char(v >> 8);
+            *record++ = char(v);
+        }
+        return out;
+    }
 
     // The font: the directory (tables sorted by tag, as the format asks),
     // then each table on a four-byte boundary.

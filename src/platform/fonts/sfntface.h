@@ -37,5 +37,7 @@ QByteArray SfntNameTable(QList<TSfntName> records);
 // font's instances use, every other table) kept. A font without a PostScript
 // name gets one made from its first family name, so that a document that
 // embeds the face still names the font, not `family`. Empty when the bytes
-// hold no such face or a table lies outside them.
-QByteArray SfntFaceUnderFamily(const QByteArray &file, int faceIndex, const QString &family);
+// hold no such face or a table lies outside them. A single font's bytes are
+// reused: its tables stay where they are, the new name table follows them
+// (pass the file with std::move, and room to grow, to spare a copy).
+QByteArray SfntFaceUnderFamily(QByteArray file, int faceIndex, const QString &family);

@@ -60,7 +60,7 @@ int IOErrorCodeFromErrno(int err, const QString &path, TIOStage stage)
     }
 }
 
-int ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &data)
+int ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &data, qsizetype slack)
 {
     data.clear();
     if (path.isEmpty())
@@ -79,7 +79,10 @@ int ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &data)
     if (S_ISDIR(st.st_mode))
         return 5;
 
-    QByteArray buffer(qsizetype(qMax<qint64>(maxBytes, 0)), '\0');
+    // Not filled first: the read fills it.
+    QByteArray buffer;
+    buffer.reserve(qsizetype(qMax<qint64>(maxBytes, 0)) + qMax<qsizetype>(slack, 0));
+    buffer.resize(qsizetype(qMax<qint64>(maxBytes, 0)));
     qsizetype got = 0;
     while (got < buffer.size()) {
         const ssize_t n = ::read(file.get(), buffer.data() + got, size_t(buffer.size() - got));

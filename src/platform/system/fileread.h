@@ -18,5 +18,6 @@ int IOErrorCodeFromErrno(int err, const QString &path, TIOStage stage);
 
 // Reads up to maxBytes from the start of the file into data (fewer when the
 // file is shorter). Returns 0, or the classic code of the failure; data is
-// empty then. A directory cannot be opened for reading (5).
-int ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &data);
+// empty then. A directory cannot be opened for reading (5). data has room
+// for slack bytes more, to grow without a copy.
+int ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &data, qsizetype slack = 0);

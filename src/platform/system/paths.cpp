@@ -6,11 +6,16 @@
 
 #include "platform/system/application.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtGlobal>
+
+#include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -164,6 +169,35 @@ QString ScratchDir()
     // file. Removed when the program ends.
     const QString dir = Scratch().Path();
     return dir.isEmpty() ? withSlash(QDir::tempPath()) : withSlash(dir);
+}
+
+void RetireScratchFile(const QString &path)
+{
+    static QList<QByteArray> retired;
+    static quint64 next = 0;
+    const QByteArray from = EncodeFileName(path);
+    const QByteArray aside = from + ".retired" + QByteArray::number(++next);
+    if (::rename(from.constData(), aside.constData()) != 0) {
+        ::unlink(from.constData());
+        return;
+    }
+    retired.append(aside);
+    QAbstractEventDispatcher *dispatcher = QCoreApplication::instance()
+                                               ? QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())
+                                               : nullptr;
+    if (!dispatcher) {
+        for (const QByteArray &file : std::exchange(retired, {}))
+            ::unlink(file.constData());
+        return;
+    }
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+            for (const QByteArray &file : std::exchange(retired, {}))
+                ::unlink(file.constData());
+        });
+    }
 }
 
 void RemoveScratchDir()

@@ -29,6 +29,11 @@ bool SettingsOutliveTheRun();
 // The directory of scratch files (Temp.FOT): a directory private to this
 // running instance, made on first use and removed at the end. Trailing separator.
 QString ScratchDir();
+// Takes a scratch file out of the way at once and deletes it when the
+// program is next idle (or with the scratch directory): deleting a file can
+// cost the file system many times what making one does, and a font switch
+// should not wait for it. The path is free for a new file on return.
+void RetireScratchFile(const QString &path);
 // Removes this instance's scratch directory now (for an end that skips the
 // normal clean-up); a later ScratchDir() makes a new one.
 void RemoveScratchDir();
