@@ -34,6 +34,8 @@ struct Registration
     int fontId = -1;
     QString family; // private to this registration
     int count = 0;
+    QDateTime modified; // the file when its bytes were read
+    qint64 size = -1;
 };
 
 QHash<QString, Registration> &registrations()
@@ -263,7 +265,7 @@ int AddFontResource(const QString &path, int faceIndex)
     for (qsizetype i = 0; i < retired.size(); ++i) {
         const Retired &r = retired.at(i);
         if (r.key == key && r.size == info.size() && r.modified == info.lastModified()) {
-            regs.insert(key, Registration{r.fontId, r.family, 1});
+            regs.insert(key, Registration{r.fontId, r.family, 1, r.modified, r.size});
             retired.removeAt(i);
             resolvedFamilies().clear();
             return 1;
@@ -287,7 +289,8 @@ int AddFontResource(const QString &path, int faceIndex)
         QFontDatabase::removeApplicationFont(id);
         return 0;
     }
-    regs.insert(key, Registration{id, family, 1});
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    regs.insert(key, Registration{id, family, 1, modified, qint64(st.st_size)});
     resolvedFamilies().clear();
     return 1;
 }
@@ -310,14 +313,12 @@ bool RemoveFontResource(const QString &path, int faceIndex)
         return false;
     if (--it->count > 0)
         return true;
-    const int id = it->fontId;
-    const QString family = it->family;
+    const Registration gone = *it;
     regs.erase(it);
     resolvedFamilies().clear();
     if (deferDepth() == 0)
-        return QFontDatabase::removeApplicationFont(id);
-    const QFileInfo info(path);
-    retiredFonts().append(Retired{key, id, family, info.lastModified(), info.exists() ? info.size() : -1});
+        return QFontDatabase::removeApplicationFont(gone.fontId);
+    retiredFonts().append(Retired{key, gone.fontId, gone.family, gone.modified, gone.size});
     if (retiredFonts().size() > RetiredFontLimit)
         ReleaseRetiredFontResources();
     else
@@ -421,6 +422,11 @@ QString ResolveFontFamily(const QString &faceName)
     const auto hit = cache.constFind(faceName);
     if (hit != cache.constEnd())
         return *hit;
+    // A family of a registration of ours is its own: no need to ask Qt for
+    // every family it knows.
+    for (const Registration &r : std::as_const(registrations()))
+        if (r.family == faceName)
+            return faceName;
     const QString family = ResolveFontFamilyUncached(faceName);
     cache.insert(faceName, family);
     return family;
