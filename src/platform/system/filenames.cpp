@@ -1,6 +1,8 @@
 // File names as bytes: the system's names decoded and encoded without loss.
 #include "platform/system/filenames.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -104,6 +106,10 @@ bool QtCanNameFile(const QString &name)
 
 QString DisplayFileName(const QString &name)
 {
+    // The usual name has no stand-in and is shared, not copied.
+    const auto standIn = std::find_if(name.cbegin(), name.cend(), [](QChar c) { return IsStandIn(c.unicode()); });
+    if (standIn == name.cend())
+        return name;
     QString shown = name;
     for (QChar &c : shown)
         if (IsStandIn(c.unicode()))
