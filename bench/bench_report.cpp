@@ -151,12 +151,28 @@ void BM_PreviewPage(benchmark::State &state)
     r.Preview(QStringLiteral("Preview"), 0);
 }
 
+// The paint area at whole-page zoom: from the figure when it ran first
+// (the runs come in random order), else from opening the preview once.
+QSize PreviewPaperSize()
+{
+    if (gPreviewSize.isEmpty()) {
+        TQvReport &r = PreviewReport();
+        QTimer::singleShot(0, [&] {
+            r.ShowPage(1);
+            gPreviewSize = FormPreview->PaintBox1->size();
+            FormPreview->QvBtnExitClick();
+        });
+        r.Preview(QStringLiteral("Preview"), 0);
+    }
+    return gPreviewSize;
+}
+
 // The same text runs drawn straight with QPainter onto an image of the same size.
 void BM_PreviewPageBound(benchmark::State &state)
 {
     const TMetafile *page = PreviewReport().RecordedPage(1);
-    if (!page || gPreviewSize.isEmpty()) {
-        state.SkipWithError("no preview size (run the figure first)");
+    if (!page || PreviewPaperSize().isEmpty()) {
+        state.SkipWithError("no preview size");
         return;
     }
     QImage image(gPreviewSize, QImage::Format_ARGB32_Premultiplied);
