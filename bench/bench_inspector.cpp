@@ -246,7 +246,9 @@ void BM_GlyphGridFirstScreenBound(benchmark::State &state)
 }
 
 // Scrolling the grid a page at a time through the whole font: the slowest
-// frame of a run (value), against the 16 ms of a frame at 60 Hz (bound).
+// frame of a run (value), against the 16 ms of a frame at 60 Hz (bound). The
+// grid's first screen is drawn before: it is a figure of its own (and, for
+// a face never shown before, the info line below).
 void BM_GlyphGridScroll(benchmark::State &state)
 {
     const auto face = GridFace(state);
@@ -256,6 +258,7 @@ void BM_GlyphGridScroll(benchmark::State &state)
     TGlyphGrid &grid = *shown;
     grid.SetFace(face);
     QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    grid.viewport()->render(&image);
     QScrollBar *bar = grid.verticalScrollBar();
     double slowest = 0;
     for (auto _ : state) {
@@ -270,10 +273,29 @@ void BM_GlyphGridScroll(benchmark::State &state)
     state.counters["bound"] = 16.0;
 }
 
+// Not in the table: the first screen of the 60,000-glyph font read anew from
+// its file, in a grid never shown before: the face read, Qt's raw font made
+// from its bytes, the window's fonts for code points and headings set up.
+void BM_GlyphGridNewFace(benchmark::State &state)
+{
+    if (!GridFace(state))
+        return;
+    const QString path = LargeGlyphFont(QStringLiteral("specimen/large.ttf"), GridGlyphs);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const auto shown = ShownGrid();
+        shown->SetFace(TTextFace::FromFile(path));
+        QImage image(shown->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        shown->viewport()->render(&image);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_GlyphGridFirstScreen)->Name("glyph_grid/first_screen")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_GlyphGridFirstScreenBound)->Name("glyph_grid/first_screen/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
+BENCHMARK(BM_GlyphGridNewFace)->Name("info/glyph_grid_first_screen_new_face")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
 BENCHMARK(BM_GlyphGridScroll)->Name("glyph_grid/scroll_frame")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(200);
 BENCHMARK(BM_InspectorSwitch)->Name("inspector_switch/dejavu_sans")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->MinTime(0.5);
 BENCHMARK(BM_InspectorSwitchBound)->Name("inspector_switch/dejavu_sans/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->MinTime(0.5);
