@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 
 #include <strings.h>
+#include <ctime>
 
 namespace {
 
@@ -41,6 +42,44 @@ QString directoryOf(const QString &path)
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
+// The resource files (".fot" in any letter case) of a directory, sorted.
+// Every font switch looks for one: the list is kept while the directory is
+// unchanged (the same one, its time of change as before), so that stepping
+// through a folder of thousands of fonts does not read it at every step. A
+// list read within a second of the directory's last change is not kept: a
+// change in the same tick of the clock would leave that time as it was.
+QStringList resourceFilesIn(const QString &dir)
+{
+    struct Kept
+    {
+        QString dir;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        QStringList files;
+    };
+    static Kept kept;
+    struct stat st;
+    const bool known = ::stat(EncodeFileName(dir).constData(), &st) == 0;
+    if (known && kept.dir == dir && kept.device == st.st_dev && kept.inode == st.st_ino
+        && kept.changed.tv_sec == st.st_mtim.tv_sec && kept.changed.tv_nsec == st.st_mtim.tv_nsec)
+        return kept.files;
+    // By their bytes: names that are no UTF-8 are found too. Only names
+    // ending in ".fot" are decoded.
+    QStringList files;
+    EntriesIn(dir, TEntryKind::RegularFile, files, [](const char *name, size_t length) {
+        return length >= 4 && ::strcasecmp(name + length - 4, ".fot") == 0;
+    });
+    files.sort();
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (known && now.tv_sec - st.st_mtim.tv_sec > 1)
+        kept = Kept{dir, st.st_dev, st.st_ino, st.st_mtim, files};
+    else
+        kept = Kept();
+    return files;
+}
+
 // The resource file beside a font file: dir + base name + ".FOT". Names match
 // letter case blindly, as on the font tool's original platform ("a.fot" serves
 // "a.ttf"). Empty when there is no such file.
@@ -51,14 +90,7 @@ QString resourceFileBeside(const QString &fileName)
     const QString exact = dir + wanted;
     if (IsRegularFile(exact))
         return exact;
-    // By their bytes: names that are no UTF-8 are found too. Only names
-    // ending in ".fot" are decoded: every font switch looks here.
-    QStringList entries;
-    EntriesIn(dir, TEntryKind::RegularFile, entries, [](const char *name, size_t length) {
-        return length >= 4 && ::strcasecmp(name + length - 4, ".fot") == 0;
-    });
-    entries.sort();
-    for (const QString &entry : std::as_const(entries))
+    for (const QString &entry : resourceFilesIn(dir))
         if (QString::compare(entry, wanted, Qt::CaseInsensitive) == 0)
             return dir + entry;
     return {};

@@ -25,6 +25,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
+#include <ctime>
 #include <functional>
 #include <ostream>
 
@@ -318,6 +320,29 @@ TEST_P(FontLoaderBeside, ResourceFileBesideTheFontIsReadAndNeverDeleted)
 // The name is matched letter case blindly, as the file list does.
 INSTANTIATE_TEST_SUITE_P(Names, FontLoaderBeside, ::testing::Values("Sample.FOT", "sample.fot"),
                          [](const auto &info) { return QString::fromLatin1(info.param).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString(); });
+
+// The resource files of a folder are looked for at every switch and their
+// list kept while the folder is unchanged: one written, renamed or removed
+// since counts at the next load.
+TEST_F(FontLoaderTest, ResourceFileBesideFollowsTheFolder)
+{
+    const QString path = font(QStringLiteral("kept/Sample.ttf"), QStringLiteral("Beside Family"));
+    const QString dir = QFileInfo(path).absolutePath();
+    // A folder unchanged for a while: its list of resource files is kept.
+    const timeval old[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(dir).constData(), old), 0);
+    ASSERT_TRUE(loader->LoadInstead(path));
+    EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("F")});
+    const QString fot = sandbox.write(QStringLiteral("kept/sample.fot"), QByteArray("FONTRES:Beside Family\0Sample.ttf\0", 33));
+    ASSERT_TRUE(loader->LoadInstead(path));
+    EXPECT_EQ(loader->FontFlags(), QStringList{QString()}) << "the resource file written since is read";
+    ASSERT_EQ(::utimes(QFile::encodeName(dir).constData(), old), 0);
+    ASSERT_TRUE(loader->LoadInstead(path));
+    EXPECT_EQ(loader->FontFlags(), QStringList{QString()});
+    ASSERT_TRUE(QFile::remove(fot));
+    ASSERT_TRUE(loader->LoadInstead(path));
+    EXPECT_EQ(loader->FontFlags(), QStringList{QStringLiteral("F")}) << "the resource file removed since is not";
+}
 
 TEST_F(FontLoaderTest, StaleScratchFileIsReplacedAndDeletedOnRemoval)
 {
