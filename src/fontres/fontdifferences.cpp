@@ -183,15 +183,15 @@ TFontComparison CompareFonts(const TFontFacts &a, const TFontFacts &b)
     c.axesOnlySecond = onlyIn(b.axisTags, a.axisTags);
     c.rows.append({Tr(QStringLiteral("Axes only in one")), listOrNone(c.axesOnlyFirst), listOrNone(c.axesOnlySecond),
                    !c.axesOnlyFirst.isEmpty() || !c.axesOnlySecond.isEmpty()});
-    const auto metric = [&](const QString &what, int TFontFacts::VerticalMetrics::*field) {
+    const auto metric = [&](const QString &what, int TVerticalMetrics::*field) {
         row(what, a.loaded ? QString::number(a.metrics.*field) : Tr(QStringLiteral("unknown")),
             b.loaded ? QString::number(b.metrics.*field) : Tr(QStringLiteral("unknown")));
     };
-    using M = TFontFacts::VerticalMetrics;
+    using M = TVerticalMetrics;
     metric(Tr(QStringLiteral("Units per em")), &M::unitsPerEm);
-    metric(Tr(QStringLiteral("Ascender (hhea)")), &M::ascender);
-    metric(Tr(QStringLiteral("Descender (hhea)")), &M::descender);
-    metric(Tr(QStringLiteral("Line gap (hhea)")), &M::lineGap);
+    metric(Tr(QStringLiteral("Ascender (hhea)")), &M::hheaAscender);
+    metric(Tr(QStringLiteral("Descender (hhea)")), &M::hheaDescender);
+    metric(Tr(QStringLiteral("Line gap (hhea)")), &M::hheaLineGap);
     metric(Tr(QStringLiteral("Typographic ascender")), &M::typoAscender);
     metric(Tr(QStringLiteral("Typographic descender")), &M::typoDescender);
     metric(Tr(QStringLiteral("Typographic line gap")), &M::typoLineGap);

@@ -27,10 +27,6 @@ quint16 ReadU16(const QByteArray &b, int at)
 {
     return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
 }
-qint16 ReadS16(const QByteArray &b, int at)
-{
-    return qint16(ReadU16(b, at));
-}
 
 // The features HarfBuzz applies unless told otherwise, for any script.
 constexpr std::array DefaultFeatures{
@@ -450,36 +446,8 @@ TGlyphBox TTextFace::GlyphBox(quint32 glyph) const
 
 TVerticalMetrics TTextFace::ReadMetrics() const
 {
-    TVerticalMetrics m;
-    m.unitsPerEm = upem_;
-    const QByteArray hhea = Table(HB_TAG('h', 'h', 'e', 'a'));
-    if (hhea.size() >= 36) {
-        m.hheaKnown = true;
-        m.hheaAscender = ReadS16(hhea, 4);
-        m.hheaDescender = ReadS16(hhea, 6);
-        m.hheaLineGap = ReadS16(hhea, 8);
-    }
-    const QByteArray os2 = Table(HB_TAG('O', 'S', '/', '2'));
-    if (os2.size() >= 78) {
-        m.os2Known = true;
-        m.typoAscender = ReadS16(os2, 68);
-        m.typoDescender = ReadS16(os2, 70);
-        m.typoLineGap = ReadS16(os2, 72);
-        m.winAscent = ReadU16(os2, 74);
-        m.winDescent = ReadU16(os2, 76);
-        if (ReadU16(os2, 0) >= 2 && os2.size() >= 90) {
-            m.xHeightKnown = true;
-            m.xHeight = ReadS16(os2, 86);
-            m.capHeight = ReadS16(os2, 88);
-        }
-    }
-    const QByteArray head = Table(HB_TAG('h', 'e', 'a', 'd'));
-    if (head.size() >= 54) {
-        m.boundsKnown = true;
-        m.yMin = ReadS16(head, 38);
-        m.yMax = ReadS16(head, 42);
-    }
-    return m;
+    return ReadVerticalMetrics(upem_, Table(HB_TAG('h', 'h', 'e', 'a')), Table(HB_TAG('O', 'S', '/', '2')),
+                               Table(HB_TAG('h', 'e', 'a', 'd')));
 }
 
 QRawFont TTextFace::RawFont(qreal pixelSize) const

@@ -6,6 +6,8 @@
 // Damaged tables give what can be read and "unknown" (or empty lists) for the
 // rest.
 
+#include "platform/fonts/verticalmetrics.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRawFont>
@@ -58,23 +60,6 @@ struct TLanguageSystem
 
 // Vertical metrics in font units; `known` false for a table the face lacks or
 // that is cut short.
-struct TVerticalMetrics
-{
-    int unitsPerEm = 0;
-    bool hheaKnown = false;
-    int hheaAscender = 0, hheaDescender = 0, hheaLineGap = 0;
-    bool os2Known = false;
-    int typoAscender = 0, typoDescender = 0, typoLineGap = 0;
-    int winAscent = 0, winDescent = 0;
-    bool xHeightKnown = false; // OS/2 version 2 or later
-    int xHeight = 0, capHeight = 0;
-    bool boundsKnown = false;  // from the head table
-    int yMin = 0, yMax = 0;
-    // The glyphs reach above the win ascent or below the win descent: what
-    // lies beyond may be cut off by programs that clip to them.
-    bool ClippingRisk() const { return os2Known && boundsKnown && (yMax > winAscent || -yMin > winDescent); }
-};
-
 // A glyph's measures in font units (y up).
 struct TGlyphBox
 {

@@ -679,11 +679,6 @@ TFontFacts ReadFontFacts(const QString &path, int faceIndex)
         facts.unicodeRange[1] = quint32(os2->ulUnicodeRange2);
         facts.unicodeRange[2] = quint32(os2->ulUnicodeRange3);
         facts.unicodeRange[3] = quint32(os2->ulUnicodeRange4);
-        facts.metrics.typoAscender = os2->sTypoAscender;
-        facts.metrics.typoDescender = os2->sTypoDescender;
-        facts.metrics.typoLineGap = os2->sTypoLineGap;
-        facts.metrics.winAscent = os2->usWinAscent;
-        facts.metrics.winDescent = os2->usWinDescent;
         if (os2->version >= 1 && os2Length >= 86) {
             facts.hasCodePages = true;
             facts.codePageRange[0] = quint32(os2->ulCodePageRange1);
@@ -692,12 +687,8 @@ TFontFacts ReadFontFacts(const QString &path, int faceIndex)
     }
     if (const auto *head = static_cast<const TT_Header *>(FT_Get_Sfnt_Table(f, FT_SFNT_HEAD)))
         facts.revision = double(head->Font_Revision) / 65536.0;
-    if (const auto *hhea = static_cast<const TT_HoriHeader *>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA))) {
-        facts.metrics.ascender = hhea->Ascender;
-        facts.metrics.descender = hhea->Descender;
-        facts.metrics.lineGap = hhea->Line_Gap;
-    }
-    facts.metrics.unitsPerEm = f->units_per_EM;
+    facts.metrics = ReadVerticalMetrics(f->units_per_EM, sfntTable(f, TTAG_hhea), sfntTable(f, TTAG_OS2),
+                                        sfntTable(f, TTAG_head));
     addFeatureTags(sfntTable(f, TTAG_GSUB), facts.featureTags);
     addFeatureTags(sfntTable(f, TTAG_GPOS), facts.featureTags);
     facts.featureTags = sortedUnique(facts.featureTags);

@@ -3,6 +3,8 @@
 // FreeType and fontconfig behind a narrow facade: what a font file says of
 // itself, and the system's font set.
 
+#include "platform/fonts/verticalmetrics.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -119,15 +121,8 @@ struct TFontFacts
     // axis tags of a variable font's fvar ("wght"), each sorted, no two alike.
     // Read from the tables' bytes; a damaged table gives what lies inside it.
     QStringList featureTags, axisTags;
-    // Vertical metrics in font units; all 0 when unknown.
-    struct VerticalMetrics
-    {
-        int unitsPerEm = 0;
-        int ascender = 0, descender = 0, lineGap = 0;             // hhea
-        int typoAscender = 0, typoDescender = 0, typoLineGap = 0; // OS/2
-        int winAscent = 0, winDescent = 0;                        // OS/2
-        bool operator==(const VerticalMetrics &) const = default;
-    } metrics;
+    // Vertical metrics in font units, as the tables declare them.
+    TVerticalMetrics metrics;
 
     bool Covers(char32_t code) const;
 };
