@@ -524,12 +524,15 @@ void TFormZelvar::closeEvent(QCloseEvent *event)
 void TFormZelvar::FormClose()
 {
     // A placement file that cannot be written never keeps the window open.
+    // Only a wait the user gave up is told, with the settings.
+    settingsLockGivenUp_ = false;
     try {
         restorer_->SaveAllWindows();
         // The inspector's placement, when it was opened in this run.
         if (inspector_)
             restorer_->SaveWin(inspector_);
     } catch (const std::exception &) {
+        placementGivenUp_ = settingsLockGivenUp_;
     }
     if (fontInstalled_ && !endingFromOutside_)
         StartFileBrowser(fontsDir_);

@@ -304,6 +304,7 @@ private:
     bool askingForSettingsLock_ = false;
     std::unique_ptr<TWaitDialog> settingsLockWait_;
     bool settingsLockGivenUp_ = false; // the user gave up waiting since WriteSettings began
+    bool placementGivenUp_ = false;    // ... while the window's placement was written at close
     QPointer<TWaitDialog> installProgress_; // the window of a copy under way
     std::optional<TShownFont> shown_;    // the font shown; none after a reset
     std::optional<TShownFont> charFont_; // the character display's, kept by a reset

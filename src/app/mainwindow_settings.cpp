@@ -84,6 +84,8 @@ void TFormZelvar::WriteSettings()
     // name would come back as another folder.
     bool folderKept = false, folderNotText = false;
     settingsLockGivenUp_ = false;
+    const QString placementLost =
+        Tr(QStringLiteral("Another Zelvar was still saving its settings: the placement of this window was not saved."));
     try {
         TIniFile ini(SettingsFileName());
         // A directory opened from outside (command line) is remembered only
@@ -111,12 +113,16 @@ void TFormZelvar::WriteSettings()
         // the program's own message too.
         ini.UpdateFile();
     } catch (const std::exception &) {
-        ShowErrorBox(settingsLockGivenUp_
-                         ? LoadStr(617) + QLatin1Char('\n')
-                               + Tr(QStringLiteral("Another Zelvar was still saving its settings: the settings of this window were not saved."))
-                         : LoadStr(617));
+        QString message = LoadStr(617);
+        if (settingsLockGivenUp_)
+            message += QLatin1Char('\n') + Tr(QStringLiteral("Another Zelvar was still saving its settings: the settings of this window were not saved."));
+        if (std::exchange(placementGivenUp_, false))
+            message += QLatin1Char('\n') + placementLost;
+        ShowErrorBox(message);
         return;
     }
+    if (std::exchange(placementGivenUp_, false))
+        ShowErrorBox(placementLost);
     if (folderKept)
         ShowErrorBox(folderNotText ? Tr(QStringLiteral("The current folder cannot be stored in the settings file,\nbecause its name is not UTF-8 text.\nEverything else was stored."))
                                    : LoadStr(2031));

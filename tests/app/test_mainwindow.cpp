@@ -592,6 +592,40 @@ TEST_F(MainWindow, ClosingWhileAnotherZelvarSavesWaitsOrSaysTheSettingsWereLost)
     }
 }
 
+// Another Zelvar writing its window placement when this one closes, and the
+// user gives up waiting: the placement is lost, the settings are still
+// written, and the window says what was not saved.
+TEST_F(MainWindow, GivingUpOnThePlacementSaysItWasNotSaved)
+{
+    const QString placement = sandbox.exeDir() + "zelvar.INI";
+    const QByteArray others = "[TFormZelvar]\nTop=7\n";
+    sandbox.write("bin/Zelvar.ini", "[options]\ndir=/before\n");
+    errors.clear();
+    auto &w = open();
+    Application().AddForm(&w);
+    browse(fontDir);
+    TLockHolder other(placement);
+    ASSERT_TRUE(other.Take());
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QStringLiteral("WaitDialog"))
+            return;
+        timer.stop();
+        d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
+    });
+    timer.start();
+    w.close();
+    Application().RemoveForm(&w);
+    closeAndDestroy();
+    timer.stop();
+    EXPECT_TRUE(other.Release(others));
+    EXPECT_EQ(iniText(placement), QString::fromLatin1(others));
+    EXPECT_EQ(TIniFile(sandbox.exeDir() + "Zelvar.ini").ReadString("options", "dir", ""), fontDir);
+    EXPECT_EQ(errors, QStringList{"Another Zelvar was still saving its settings: the placement of this window was not saved."});
+}
+
 TEST_F(MainWindow, PlacementIsSavedAtCloseWithoutTheAboutWindow)
 {
     auto &w = open();
