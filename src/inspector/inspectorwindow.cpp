@@ -284,9 +284,10 @@ void TFormInspector::ShowFontFile(const QString &path, int face)
     // The same face again (the main window showing it anew): the user's
     // choices stay, unless the file has changed meanwhile.
     const QFileInfo info(path);
-    if (face_ && path == file_ && face == faceIndex_ && info.lastModified() == fileTime_ && info.size() == fileSize_)
+    const QDateTime modified = info.lastModified();
+    if (face_ && path == file_ && face == faceIndex_ && modified == fileTime_ && info.size() == fileSize_)
         return;
-    fileTime_ = info.lastModified();
+    fileTime_ = modified;
     fileSize_ = info.size();
     file_ = path;
     faceIndex_ = face;
@@ -366,15 +367,16 @@ void TFormInspector::FillFeatureList()
     }
     for (const TFontFeature &f : features) {
         const QString name = f.name.isEmpty() ? Tr(QStringLiteral("unknown")) : f.name;
+        // Made whole before it joins the list: the list hears of it once.
         auto *item = new QListWidgetItem(
-            QStringLiteral("%1  %2%3").arg(f.tag, name, f.byDefault ? Tr(QStringLiteral(" (on by default)")) : QString()),
-            ListFeatures);
+            QStringLiteral("%1  %2%3").arg(f.tag, name, f.byDefault ? Tr(QStringLiteral(" (on by default)")) : QString()));
         item->setData(Qt::UserRole, f.tag);
         item->setData(Qt::UserRole + 1, f.byDefault);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         const auto set = settings_.features.constFind(f.tag);
         const bool on = set != settings_.features.cend() ? *set : f.byDefault;
         item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        ListFeatures->addItem(item);
     }
 }
 
