@@ -1,13 +1,20 @@
 #include "textengine/shapedtext.h"
 
+#include "textengine/glyphmasks.h"
+
+#include <QCoreApplication>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QThread>
+#include <QVarLengthArray>
 
 #include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -272,6 +279,14 @@ void TShapedText::Draw(QPainter &painter, QPointF origin) const
     Shape();
     if (glyphs_.isEmpty())
         return;
+    // A text's first drawing on the screen comes from FreeType's masks of the
+    // face: Qt's raw font costs a fontconfig lookup before its first glyph,
+    // more than the face's switch otherwise. Drawn again (an edit, a
+    // repaint), the text goes through Qt's glyph cache, quicker once made.
+    if (AtDefaultInstance() && !std::exchange(drawnBefore_, true) && DrawMasks(painter, origin)) {
+        drewRun_ = true;
+        return;
+    }
     QRawFont raw;
     if (AtDefaultInstance()) {
         // Qt makes a font engine for each size: kept while the size stays.
@@ -316,4 +331,74 @@ void TShapedText::Draw(QPainter &painter, QPointF origin) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(all, painter.pen().color());
     painter.restore();
+}
+
+bool TShapedText::DrawMasks(QPainter &painter, QPointF origin) const
+{
+    // The screen only, where pixels are the end: a printer or a PDF gets the
+    // glyph run, which it keeps as text. Masks are made on the GUI thread.
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22() || toDevice.m11() <= 0)
+        return false;
+    TGlyphMasks *masks = face_->Masks();
+    if (!masks || !masks->TrueTypeOutlines())
+        return false;
+    const qreal scale = toDevice.m11();
+
+    struct Placed
+    {
+        QImage coverage; // shared with the masks, whose next Get may move them
+        QPoint at;
+    };
+    QVarLengthArray<Placed, 128> placed;
+    QRect box;
+    QPointF pen = origin;
+    for (const TShapedGlyph &g : glyphs_) {
+        // As Qt places a glyph: the position in 64ths of a pixel, whole
+        // pixels down, across the quarter pixel at or before it.
+        const QPointF at = toDevice.map(pen + QPointF(g.xOffset, g.yOffset));
+        pen += QPointF(g.xAdvance, g.yAdvance);
+        const qint64 x64 = std::llround(at.x() * 64), y64 = std::llround(at.y() * 64);
+        const int left = int(x64 >> 6);
+        const TGlyphMasks::Mask *mask = masks->Get(g.glyph, size_, scale, int((x64 & 63) >> 4));
+        if (!mask)
+            return false;
+        if (mask->coverage.isNull())
+            continue;
+        const QPoint topLeft = QPoint(left, int((y64 + 32) >> 6)) + mask->offset;
+        placed.append({mask->coverage, topLeft});
+        box |= QRect(topLeft, mask->coverage.size());
+    }
+    if (box.isEmpty())
+        return true;
+    // A text too large to compose in one image goes to Qt.
+    if (qint64(box.width()) * box.height() > 8'000'000)
+        return false;
+    // The glyphs' coverage joined as Qt's drawing of one after the other in
+    // one colour joins it, then the pen's colour through it, drawn at once.
+    QImage cover(box.size(), QImage::Format_Alpha8);
+    cover.fill(0);
+    for (const Placed &p : placed) {
+        const int dx = p.at.x() - box.left(), dy = p.at.y() - box.top();
+        for (int row = 0; row < p.coverage.height(); ++row) {
+            const uchar *from = p.coverage.constScanLine(row);
+            uchar *to = cover.scanLine(dy + row) + dx;
+            for (int col = 0; col < p.coverage.width(); ++col)
+                to[col] = uchar(to[col] + from[col] - (to[col] * from[col] + 127) / 255);
+        }
+    }
+    QImage ink(box.size(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(painter.pen().color());
+    {
+        QPainter mask(&ink);
+        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        mask.drawImage(0, 0, cover);
+    }
+    ink.setDevicePixelRatio(scale);
+    painter.drawImage(toDevice.inverted().map(QPointF(box.topLeft())), ink);
+    return true;
 }

@@ -87,8 +87,9 @@ public:
     // The outline of one glyph at this size and these coordinates, its
     // origin at (0,0), y down.
     QPainterPath GlyphPath(quint32 glyph) const;
-    // Whether the last Draw went through Qt's glyph runs (the default
-    // instance) rather than outlines.
+    // Whether the last Draw drew the face's glyphs at the default instance
+    // (Qt's glyph run, or on the screen FreeType's masks of the same glyphs)
+    // rather than outlines at other coordinates.
     bool DrewGlyphRun() const { return drewRun_; }
 
 private:
@@ -96,6 +97,9 @@ private:
     void ApplyVariations();
     void Shape() const;
     const QPainterPath &UnitPath(quint32 glyph) const;
+    // Draws the glyphs from the face's masks on a raster device (false: not
+    // here, or a glyph has no outline to render; nothing was drawn).
+    bool DrawMasks(QPainter &painter, QPointF origin) const;
 
     std::shared_ptr<const TTextFace> face_;
     hb_font_t *font_ = nullptr;
@@ -109,6 +113,7 @@ private:
     mutable qreal width_ = 0;
     mutable QHash<quint32, QPainterPath> paths_; // in font units at the coordinates set
     mutable bool drewRun_ = false;
+    mutable bool drawnBefore_ = false;
     mutable QRawFont raw_;        // the face at rawSize_ for glyph runs
     mutable qreal rawSize_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "textengine/textface.h"
 
+#include "textengine/glyphmasks.h"
+
 #include "platform/fonts/fontfacade.h"
 
 #include <QFile>
@@ -197,6 +199,7 @@ void TTextFace::Open(QByteArray bytes, int faceIndex)
 
 TTextFace::~TTextFace()
 {
+    masks_.reset(); // before the bytes it reads
     hb_font_destroy(font_);
     hb_face_destroy(face_);
 }
@@ -490,4 +493,13 @@ QRawFont TTextFace::RawFont(qreal pixelSize) const
         sized_.setPixelSize(pixelSize);
     }
     return sized_;
+}
+
+TGlyphMasks *TTextFace::Masks() const
+{
+    if (!masksTried_ && Valid()) {
+        masksTried_ = true;
+        masks_ = std::make_unique<TGlyphMasks>(bytes_, faceIndex_ < 0 ? 0 : faceIndex_);
+    }
+    return masks_.get();
 }

@@ -17,6 +17,7 @@
 
 struct hb_face_t;
 struct hb_font_t;
+class TGlyphMasks;
 
 // An OpenType tag as text ("liga"), from its four bytes; control bytes and
 // bytes beyond ASCII are shown as "?".
@@ -111,6 +112,9 @@ public:
     // The face for drawing its default instance through Qt (a copy made at
     // the wanted size); invalid when Qt cannot read it.
     QRawFont RawFont(qreal pixelSize) const;
+    // The face's glyph masks for drawing on the screen, made on first use;
+    // null when FreeType cannot read the face.
+    TGlyphMasks *Masks() const;
 
     hb_face_t *HbFace() const { return face_; }
 
@@ -133,6 +137,8 @@ private:
     mutable QRawFont raw_;
     mutable QRawFont sized_; // the copy at the size asked for last
     mutable bool rawTried_ = false;
+    mutable std::unique_ptr<TGlyphMasks> masks_;
+    mutable bool masksTried_ = false;
 };
 
 // The registered name of a feature tag ("Standard Ligatures"); "" when it

@@ -9,6 +9,7 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 
@@ -449,4 +450,84 @@ TEST(TextSettings, DescribedInOneLine)
               QStringLiteral("Features: the font's defaults") + dot + QStringLiteral("Language: automatic"));
     EXPECT_EQ(MatchingInstance(black, *variable), 1);
     EXPECT_EQ(MatchingInstance(black, *features), -1);
+}
+
+namespace {
+
+// The text drawn by Qt from the face's raw font: the glyph run a printer gets.
+QImage RenderRun(const std::shared_ptr<const TTextFace> &face, const TShapedText &text, qreal size, qreal ratio)
+{
+    QImage image(QSize(1600, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(QColor(20, 40, 160));
+    QList<quint32> ids;
+    QList<QPointF> points;
+    QPointF pen;
+    for (const TShapedGlyph &g : text.Glyphs()) {
+        ids.append(g.glyph);
+        points.append(pen + QPointF(g.xOffset, g.yOffset));
+        pen += QPointF(g.xAdvance, g.yAdvance);
+    }
+    QGlyphRun run;
+    run.setRawFont(face->RawFont(size));
+    run.setGlyphIndexes(ids);
+    run.setPositions(points);
+    p.drawGlyphRun(QPointF(10.3, 90), run);
+    return image;
+}
+
+} // namespace
+
+// On the screen the engine draws a TrueType face's glyphs from FreeType's
+// masks (CFF faces through Qt); they must come out as Qt's glyph run of the
+// same glyphs does (the run a printer and the PDF get), at one and two device
+// pixels per pixel. Sizes stay below 64 device pixels, where Qt renders
+// glyphs rather than filling their outlines. Edge pixels of some glyphs
+// differ by a shade (Qt renders them into its own buffers).
+TEST(TextEngine, ScreenMasksDrawAsQtsGlyphRun)
+{
+    std::vector<std::shared_ptr<const TTextFace>> faces{Open(QStringLiteral("features.ttf"))};
+    for (const char *file : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf"})
+        if (QFile::exists(QString::fromLatin1(file)))
+            faces.push_back(TTextFace::FromFile(QString::fromLatin1(file)));
+    for (const auto &face : faces)
+        for (const qreal size : {11.0, 16.0, 29.5})
+            for (const qreal ratio : {1.0, 2.0}) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2 px, ratio %3").arg(face->Path()).arg(size).arg(ratio).toStdString());
+                TShapedText text(face);
+                text.SetPixelSize(size);
+                // Every printable ASCII character: more glyphs than a first
+                // set of masks holds.
+                QString ascii;
+                for (char16_t c = 33; c < 127; ++c)
+                    ascii += QChar(c);
+                text.SetText(QStringLiteral("fi ab Hamburg Wave, AVAT ") + ascii);
+                QImage image(QSize(1600, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                {
+                    QPainter p(&image);
+                    p.setPen(QColor(20, 40, 160));
+                    text.Draw(p, QPointF(10.3, 90));
+                }
+                EXPECT_TRUE(text.DrewGlyphRun());
+                const QImage run = RenderRun(face, text, size, ratio);
+                int differ = 0, worst = 0, inked = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QRgb a = image.pixel(x, y), b = run.pixel(x, y);
+                        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b))});
+                        differ += d > 8;
+                        worst = std::max(worst, d);
+                        inked += b != qRgb(255, 255, 255);
+                    }
+                EXPECT_GT(inked, 100);
+                // No glyph missing or out of place: that differs by far more.
+                EXPECT_LE(worst, 96);
+                EXPECT_LE(differ, inked / 12) << "worst " << worst << ", " << differ << " pixels of " << inked;
+            }
 }
