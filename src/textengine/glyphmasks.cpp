@@ -80,6 +80,14 @@ const TGlyphMasks::Mask *TGlyphMasks::Get(quint32 glyph, qreal pixelSize, qreal 
         return nullptr;
     }
     FT_Outline_Translate(&slot->outline, (quarter & 3) * 16 + 1, 0);
+    // A hostile outline may span far more than its size: such a glyph is
+    // left to Qt rather than rendered into a huge bitmap.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    if (box.xMax - box.xMin > (4000 << 6) || box.yMax - box.yMin > (4000 << 6)) {
+        sized.missing.insert(glyph);
+        return nullptr;
+    }
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY
         || slot->bitmap.pitch < int(slot->bitmap.width)) {
         sized.missing.insert(glyph);
