@@ -362,6 +362,8 @@ bool TShapedText::DrawMasks(QPainter &painter, QPointF origin) const
         // pixels down, across the quarter pixel at or before it.
         const QPointF at = toDevice.map(pen + QPointF(g.xOffset, g.yOffset));
         pen += QPointF(g.xAdvance, g.yAdvance);
+        if (!(std::abs(at.x()) < 1e7 && std::abs(at.y()) < 1e7)) // far off (or no number): Qt's to clip
+            return false;
         const qint64 x64 = std::llround(at.x() * 64), y64 = std::llround(at.y() * 64);
         const int left = int(x64 >> 6);
         const TGlyphMasks::Mask *mask = masks->Get(g.glyph, size_, scale, int((x64 & 63) >> 4));
