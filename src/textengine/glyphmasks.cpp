@@ -40,6 +40,9 @@ TGlyphMasks::TGlyphMasks(const QByteArray &bytes, int faceIndex)
         || FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(bytes.constData()), FT_Long(bytes.size()),
                               faceIndex, &face_->face) != 0)
         face_->face = nullptr;
+    FT_ULong glyf = 0;
+    trueType_ = face_->face && FT_IS_SFNT(face_->face)
+                && FT_Load_Sfnt_Table(face_->face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf) == 0 && glyf > 0;
 }
 
 TGlyphMasks::~TGlyphMasks()
@@ -102,12 +105,4 @@ const TGlyphMasks::Mask *TGlyphMasks::Get(quint32 glyph, qreal pixelSize, qreal 
         mask.offset = QPoint(slot->bitmap_left, -slot->bitmap_top);
     }
     return &*sized.masks.insert(key, std::move(mask));
-}
-
-bool TGlyphMasks::TrueTypeOutlines() const
-{
-    FT_Face face = face_->face;
-    FT_ULong length = 0;
-    return face && FT_IS_SFNT(face) && FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &length) == 0
-           && length > 0;
 }

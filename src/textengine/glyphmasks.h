@@ -38,11 +38,12 @@ public:
     const Mask *Get(quint32 glyph, qreal pixelSize, qreal scale, int quarter);
     // Whether the face's outlines are TrueType's: Qt's engine renders CFF
     // outlines otherwise, so those are left to it.
-    bool TrueTypeOutlines() const;
+    bool TrueTypeOutlines() const { return trueType_; }
 
 private:
     struct Face;
     std::unique_ptr<Face> face_;
+    bool trueType_ = false;
     // A size in 64ths of a pixel and its scale in 65536ths.
     using SizeKey = QPair<qint64, qint64>;
     struct Sized

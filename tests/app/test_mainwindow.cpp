@@ -436,6 +436,21 @@ QString iniText(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+// Starts `timer` looking every 10 ms for the window that waits for another
+// Zelvar's settings lock; once it shows, stops and hands it to `act`.
+void OnWaitWindow(QTimer &timer, std::function<void(QDialog &)> act)
+{
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&timer, act = std::move(act)] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QStringLiteral("WaitDialog"))
+            return;
+        timer.stop();
+        act(*d);
+    });
+    timer.start();
+}
 } // namespace
 
 TEST_F(MainWindow, FirstRunWithoutTypingWritesOnlyTheDirectory)
@@ -558,22 +573,16 @@ TEST_F(MainWindow, ClosingWhileAnotherZelvarSavesWaitsOrSaysTheSettingsWereLost)
         QString message;
         bool released = false;
         QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!d || d->objectName() != QStringLiteral("WaitDialog"))
-                return;
-            timer.stop();
-            if (auto *label = d->findChild<QLabel *>(QStringLiteral("Message")))
+        OnWaitWindow(timer, [&](QDialog &d) {
+            if (auto *label = d.findChild<QLabel *>(QStringLiteral("Message")))
                 message = label->text();
             if (giveUp) {
-                d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
+                d.findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
             } else {
                 released = true;
                 EXPECT_TRUE(other.Release(others));
             }
         });
-        timer.start();
         closeAndDestroy();
         timer.stop();
         EXPECT_EQ(message, "Waiting for another Zelvar to finish saving its settings...");
@@ -607,15 +616,7 @@ TEST_F(MainWindow, GivingUpOnThePlacementSaysItWasNotSaved)
     TLockHolder other(placement);
     ASSERT_TRUE(other.Take());
     QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d || d->objectName() != QStringLiteral("WaitDialog"))
-            return;
-        timer.stop();
-        d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
-    });
-    timer.start();
+    OnWaitWindow(timer, [](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("Cancel"))->click(); });
     w.close();
     Application().RemoveForm(&w);
     closeAndDestroy();
