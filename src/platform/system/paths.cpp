@@ -185,18 +185,18 @@ void RetireScratchFile(const QString &path)
     QAbstractEventDispatcher *dispatcher = QCoreApplication::instance()
                                                ? QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())
                                                : nullptr;
-    if (!dispatcher) {
+    const auto unlinkRetired = [] {
         for (const QByteArray &file : std::exchange(retired, {}))
             ::unlink(file.constData());
+    };
+    if (!dispatcher) {
+        unlinkRetired();
         return;
     }
     static bool connected = false;
     if (!connected) {
         connected = true;
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
-            for (const QByteArray &file : std::exchange(retired, {}))
-                ::unlink(file.constData());
-        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, unlinkRetired);
     }
 }
 
