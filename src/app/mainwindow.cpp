@@ -166,9 +166,11 @@ void TFormZelvar::createControls()
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
-    // Like the class library's lists, the browser starts in the working directory.
-    DriveComboBox1->SetDrive(QDir::currentPath());
+    // Like the class library's lists, the browser starts in the working
+    // directory. The directory goes first: the drive set first would list its
+    // root folder, only to leave it at once.
     DirectoryListBox1->SetDirectory(QDir::currentPath());
+    DriveComboBox1->SetDrive(QDir::currentPath());
 
     ListBoxInstalledFonts = new QListWidget(Panel2);
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));

@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -208,9 +209,15 @@ void RemoveScratchDir()
 int RemoveStaleScratchDirs()
 {
     const QDir temp(QDir::tempPath());
-    const QStringList names = temp.entryList({QStringLiteral("zelvar-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    // One pass over the folder's names, with no pattern machine to build: the
+    // temporary folder is listed at every start.
+    constexpr size_t prefix = sizeof ScratchPattern - 1 - 6; // "zelvar-"
+    QStringList names;
+    EntriesIn(temp.path(), TEntryKind::Directory, names, [](const char *name, size_t length) {
+        return length == sizeof ScratchPattern - 1 && std::memcmp(name, ScratchPattern, prefix) == 0;
+    });
     int removed = 0;
-    for (const QString &name : names) {
+    for (const QString &name : std::as_const(names)) {
         const QByteArray dir = EncodeFileName(temp.filePath(name));
         struct stat st;
         if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
