@@ -32,7 +32,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
@@ -166,11 +165,9 @@ void TFormZelvar::createControls()
 
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
-    // Like the class library's lists, the browser starts in the working
-    // directory. The directory goes first: the drive set first would list its
-    // root folder, only to leave it at once.
-    DirectoryListBox1->SetDirectory(QDir::currentPath());
-    DriveComboBox1->SetDrive(QDir::currentPath());
+    // The browser's folder is listed once, when the settings say which
+    // (RestoreDirectory): the working directory, where the class library's
+    // lists start, only when that folder cannot be listed.
 
     ListBoxInstalledFonts = new QListWidget(Panel2);
     ListBoxInstalledFonts->setObjectName(QStringLiteral("ListBoxInstalledFonts"));

@@ -16,6 +16,7 @@
 #include "util/inifile.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -67,11 +68,24 @@ void TFormZelvar::RestoreDirectory()
         const QString start = StripTrailingBackslash(DefaultBrowseDir());
         dir = DirExists(start) ? start : QStringLiteral("/");
     }
+    // The folder before its drive: the drive set first would list its root
+    // folder, only to leave it at once.
+    bool listed = false;
+    try {
+        listed = DirectoryListBox1->SetDirectory(dir);
+    } catch (const std::exception &) {
+    }
+    // A folder that cannot be listed leaves the browser in the working directory.
+    if (!listed) {
+        dir = QDir::currentPath();
+        try {
+            DirectoryListBox1->SetDirectory(dir);
+        } catch (const std::exception &) {
+        }
+    }
     try {
         DriveComboBox1->SetDrive(dir);
-        DirectoryListBox1->SetDirectory(dir);
     } catch (const std::exception &) {
-        // The browser stays where it was.
     }
     restoredDir_ = DirectoryListBox1->Directory();
 }

@@ -1,7 +1,10 @@
 #include "platform/widgets/resourceimages.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -103,3 +106,54 @@ TEST(Resources, ProgramIconHasItsSizes)
 }
 
 } // namespace
+
+// The program's own PNG reading gives, pixel for pixel, what Qt's reader
+// gives: the window's pictures and the folder list's pictures from Qt's style.
+// Compared premultiplied: the colour of a wholly transparent pixel is none.
+TEST(Resources, PicturesReadAsQtReadsThem)
+{
+    QStringList paths = {QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-16.png"),
+                         QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-32.png")};
+    for (const char *folder : {":/bitmaps", ":/cursors", ":/icons"})
+        for (const QString &name : QDir(QLatin1String(folder)).entryList(QDir::Files))
+            paths << QLatin1String(folder) + QLatin1Char('/') + name;
+    ASSERT_GE(paths.size(), 20);
+    for (const QString &path : std::as_const(paths)) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage ours = LoadPicture(path).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage qts = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(qts.isNull());
+        ASSERT_EQ(ours.size(), qts.size());
+        int differing = 0;
+        for (int y = 0; y < qts.height(); ++y)
+            for (int x = 0; x < qts.width(); ++x)
+                differing += ours.pixel(x, y) != qts.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Bytes that are no PNG, or a PNG cut short, give no picture and no crash.
+TEST(Resources, BrokenPicturesGiveNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile source(QStringLiteral(":/icons/zelvar-32.png"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray png = source.readAll();
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"empty.png", QByteArray()},
+        {"text.png", QByteArray("not a picture at all")},
+        {"cut.png", png.left(png.size() / 2)},
+        {"header.png", png.left(33)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_TRUE(LoadPicture(path).isNull());
+    }
+    EXPECT_TRUE(LoadPicture(dir.filePath(QStringLiteral("missing.png"))).isNull());
+}
