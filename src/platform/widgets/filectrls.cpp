@@ -38,7 +38,10 @@ void TDriveComboBox::fill()
         mounts_.append(QStringLiteral("/"));
     std::sort(mounts_.begin(), mounts_.end());
     mounts_.removeDuplicates();
-    clear();
+    // An empty box is not cleared: clearing tells the accessibility layer,
+    // whose first use costs start-up time.
+    if (count() > 0)
+        clear();
     addItems(mounts_);
 }
 

@@ -1,12 +1,20 @@
 // The program's pictures, cursors and icons from its resources.
 #include "platform/widgets/resourceimages.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPoint>
 
+#include <png.h>
+
 namespace {
+
+// The program's pictures are small; a file or a picture far larger is no
+// picture of ours, and is not read.
+constexpr qint64 MaxPictureFileSize = 16 << 20;
+constexpr png_uint_32 MaxPictureSide = 4096;
 
 QString resourcePath(const QString &folder, const QString &name)
 {
@@ -28,12 +36,47 @@ QPoint hotSpot(const QString &name)
 
 } // namespace
 
+namespace {
+
+// A PNG picture decoded by libpng itself. Qt's reader, even told the format,
+// first reads the description of every image plugin (SVG, JPEG, GIF, ICO),
+// which costs the program's start a millisecond and more; the pictures of
+// the window are all PNG. Null when the bytes are no PNG libpng reads.
+QImage decodePng(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxPictureFileSize)
+        return {};
+    const QByteArray bytes = file.readAll();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size())))
+        return {};
+    // Qt's 32-bit ARGB is, byte by byte on a little-endian machine, blue,
+    // green, red and alpha, unpremultiplied.
+    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image;
+    if (png.width <= MaxPictureSide && png.height <= MaxPictureSide)
+        image = QImage(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull()) {
+        png_image_free(&png);
+        return {};
+    }
+    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
+        return {};
+    return image;
+}
+
+} // namespace
+
 QPixmap LoadPicture(const QString &path)
 {
-    // Asked without a format, or allowed to guess it, Qt loads every image
-    // plugin (SVG, JPEG, GIF, ICO) to ask whether it reads the file: some
-    // milliseconds at start for pictures whose format the name tells.
-    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    const QString format = QFileInfo(path).suffix().toLower();
+    if (format == QLatin1String("png"))
+        return QPixmap::fromImage(decodePng(path));
+    // Other formats go through Qt, told the format: allowed to guess it, Qt
+    // would load every image plugin to ask whether it reads the file.
+    QImageReader reader(path, format.toLatin1());
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }

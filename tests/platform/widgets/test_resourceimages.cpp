@@ -107,6 +107,31 @@ TEST(Resources, ProgramIconHasItsSizes)
 
 } // namespace
 
+// The program's own PNG reading gives, pixel for pixel, what Qt's reader
+// gives: the window's pictures and the folder list's pictures from Qt's style.
+// Compared premultiplied: the colour of a wholly transparent pixel is none.
+TEST(Resources, PicturesReadAsQtReadsThem)
+{
+    QStringList paths = {QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-16.png"),
+                         QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-32.png")};
+    for (const char *folder : {":/bitmaps", ":/cursors", ":/icons"})
+        for (const QString &name : QDir(QLatin1String(folder)).entryList(QDir::Files))
+            paths << QLatin1String(folder) + QLatin1Char('/') + name;
+    ASSERT_GE(paths.size(), 20);
+    for (const QString &path : std::as_const(paths)) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage ours = LoadPicture(path).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage qts = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(qts.isNull());
+        ASSERT_EQ(ours.size(), qts.size());
+        int differing = 0;
+        for (int y = 0; y < qts.height(); ++y)
+            for (int x = 0; x < qts.width(); ++x)
+                differing += ours.pixel(x, y) != qts.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // Bytes that are no PNG, or a PNG cut short, give no picture and no crash.
 TEST(Resources, BrokenPicturesGiveNothing)
 {
