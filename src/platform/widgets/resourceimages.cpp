@@ -34,13 +34,9 @@ QPoint hotSpot(const QString &name)
     return {0, 0};       // the hand points with its top-left corner
 }
 
-} // namespace
-
-namespace {
-
 // A PNG picture decoded by libpng itself. Qt's reader, even told the format,
 // first reads the description of every image plugin (SVG, JPEG, GIF, ICO),
-// which costs the program's start a millisecond and more; the pictures of
+// which cost the program's start about half a millisecond; the pictures of
 // the window are all PNG. Null when the bytes are no PNG libpng reads.
 QImage decodePng(const QString &path)
 {
