@@ -1,6 +1,6 @@
 #include "textengine/shapedtext.h"
 
-#include "textengine/glyphmasks.h"
+#include "platform/fonts/glyphmasks.h"
 
 #include <QCoreApplication>
 #include <QGlyphRun>

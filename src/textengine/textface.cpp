@@ -1,8 +1,7 @@
 #include "textengine/textface.h"
 
-#include "textengine/glyphmasks.h"
-
 #include "platform/fonts/fontfacade.h"
+#include "platform/fonts/glyphmasks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -497,9 +496,7 @@ QRawFont TTextFace::RawFont(qreal pixelSize) const
 
 TGlyphMasks *TTextFace::Masks() const
 {
-    if (!masksTried_ && Valid()) {
-        masksTried_ = true;
+    if (!masks_ && Valid())
         masks_ = std::make_unique<TGlyphMasks>(bytes_, faceIndex_ < 0 ? 0 : faceIndex_);
-    }
     return masks_.get();
 }

@@ -59,8 +59,6 @@ struct TLanguageSystem
     bool operator==(const TLanguageSystem &) const = default;
 };
 
-// Vertical metrics in font units; `known` false for a table the face lacks or
-// that is cut short.
 // A glyph's measures in font units (y up).
 struct TGlyphBox
 {
@@ -113,7 +111,8 @@ public:
     // the wanted size); invalid when Qt cannot read it.
     QRawFont RawFont(qreal pixelSize) const;
     // The face's glyph masks for drawing on the screen, made on first use;
-    // null when FreeType cannot read the face.
+    // null for a face that is not valid (one FreeType cannot read gives no
+    // masks).
     TGlyphMasks *Masks() const;
 
     hb_face_t *HbFace() const { return face_; }
@@ -138,7 +137,6 @@ private:
     mutable QRawFont sized_; // the copy at the size asked for last
     mutable bool rawTried_ = false;
     mutable std::unique_ptr<TGlyphMasks> masks_;
-    mutable bool masksTried_ = false;
 };
 
 // The registered name of a feature tag ("Standard Ligatures"); "" when it

@@ -38,10 +38,6 @@ void TDriveComboBox::fill()
         mounts_.append(QStringLiteral("/"));
     std::sort(mounts_.begin(), mounts_.end());
     mounts_.removeDuplicates();
-    // An empty box is not cleared: clearing tells the accessibility layer,
-    // whose first use costs start-up time.
-    if (count() > 0)
-        clear();
     addItems(mounts_);
 }
 

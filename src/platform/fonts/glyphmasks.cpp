@@ -1,4 +1,4 @@
-#include "textengine/glyphmasks.h"
+#include "platform/fonts/glyphmasks.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
