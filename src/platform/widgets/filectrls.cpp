@@ -204,9 +204,6 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
 
 namespace {
 
-// A mask of "*" and "?", matched letter case blind. The usual "*.ext"
-// needs no pattern machine: it is a case-blind test of the name's end, which
-// keeps large directories quick to list.
 // The case-folded form of a file name; plain ASCII names (the usual case)
 // are folded directly, which is much cheaper than the general folding.
 QString foldedName(const QString &name)
@@ -222,6 +219,9 @@ QString foldedName(const QString &name)
     return folded;
 }
 
+// A mask of "*" and "?", matched letter case blind. The usual "*.ext"
+// needs no pattern machine: it is a case-blind test of the name's end, which
+// keeps large directories quick to list.
 class MaskMatcher
 {
 public:
