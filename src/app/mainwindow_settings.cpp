@@ -69,19 +69,19 @@ void TFormZelvar::RestoreDirectory()
         dir = DirExists(start) ? start : QStringLiteral("/");
     }
     // The folder before its drive: the drive set first would list its root
-    // folder, only to leave it at once.
-    bool listed = false;
-    try {
-        listed = DirectoryListBox1->SetDirectory(dir);
-    } catch (const std::exception &) {
-    }
-    // A folder that cannot be listed leaves the browser in the working directory.
-    if (!listed) {
-        dir = QDir::currentPath();
+    // folder, only to leave it at once. The browser stays where it was when
+    // a step fails.
+    const auto tryListing = [this](const QString &folder) {
         try {
-            DirectoryListBox1->SetDirectory(dir);
+            return DirectoryListBox1->SetDirectory(folder);
         } catch (const std::exception &) {
+            return false;
         }
+    };
+    // A folder that cannot be listed leaves the browser in the working directory.
+    if (!tryListing(dir)) {
+        dir = QDir::currentPath();
+        tryListing(dir);
     }
     try {
         DriveComboBox1->SetDrive(dir);

@@ -105,8 +105,6 @@ TEST(Resources, ProgramIconHasItsSizes)
     EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
 }
 
-} // namespace
-
 // The program's own PNG reading gives, pixel for pixel, what Qt's reader
 // gives: the window's pictures and the folder list's pictures from Qt's style.
 // Compared premultiplied: the colour of a wholly transparent pixel is none.
@@ -157,3 +155,5 @@ TEST(Resources, BrokenPicturesGiveNothing)
     }
     EXPECT_TRUE(LoadPicture(dir.filePath(QStringLiteral("missing.png"))).isNull());
 }
+
+} // namespace
