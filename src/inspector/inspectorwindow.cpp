@@ -1,7 +1,7 @@
 #include "inspector/inspectorwindow.h"
 
 #include "inspector/glyphgrid.h"
-#include "inspector/languagecoverage.h"
+#include "library/languagecoverage.h"
 #include "platform/fonts/fontfacade.h"
 #include "platform/fonts/orthographies.h"
 #include "platform/system/translation.h"

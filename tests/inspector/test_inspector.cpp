@@ -4,7 +4,7 @@
 
 #include "inspector/glyphgrid.h"
 #include "inspector/inspectorwindow.h"
-#include "inspector/languagecoverage.h"
+#include "library/languagecoverage.h"
 
 #include "support/enginefonts.h"
 #include "support/testsupport.h"

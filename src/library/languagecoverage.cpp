@@ -1,4 +1,4 @@
-#include "inspector/languagecoverage.h"
+#include "library/languagecoverage.h"
 
 #include "platform/system/translation.h"
 
