@@ -82,8 +82,27 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
                                   Tr(QStringLiteral("Show this help and exit.")));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      Tr(QStringLiteral("Show the program's version and exit.")));
+    const QCommandLineOption libraryAdd(QStringLiteral("library-add"),
+                                        Tr(QStringLiteral("Add a folder to the font library and index it.")),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption libraryRemove(QStringLiteral("library-remove"),
+                                           Tr(QStringLiteral("Remove a folder from the font library.")),
+                                           QStringLiteral("DIR"));
+    const QCommandLineOption libraryList(QStringLiteral("library-list"),
+                                         Tr(QStringLiteral("Print the font library's folders.")));
+    const QCommandLineOption find(QStringLiteral("find"),
+                                  Tr(QStringLiteral("Print the library's faces that match the query, one a line: "
+                                                    "path, face index, family, style (tab-separated).")),
+                                  QStringLiteral("QUERY"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  Tr(QStringLiteral("With --find: print the faces and their facts as a JSON array.")));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(libraryAdd);
+    parser.addOption(libraryRemove);
+    parser.addOption(libraryList);
+    parser.addOption(find);
+    parser.addOption(json);
     parser.addPositionalArgument(Tr(QStringLiteral("path")),
                                  Tr(QStringLiteral("A font file to show, or a folder to browse.")),
                                  QStringLiteral("[FILE|FOLDER]"));
@@ -113,16 +132,39 @@ TCommandLine ParseCommandLine(const QStringList &arguments, const QString &curre
         return result;
     }
     const QStringList paths = parser.positionalArguments();
+    const auto absolute = [&currentDir](const QString &given) {
+        return ResolvedAsTheKernelDoes(QDir::isAbsolutePath(given) ? given : currentDir + QLatin1Char('/') + given);
+    };
+    if (parser.isSet(libraryAdd) || parser.isSet(libraryRemove) || parser.isSet(libraryList) || parser.isSet(find)
+        || parser.isSet(json)) {
+        if (!paths.isEmpty()) {
+            result.action = TCommandLine::Action::Error;
+            result.output = Tr(QStringLiteral("%1: the library's options take no font file or folder to open\nTry '%1 --help'.\n")).arg(program);
+            return result;
+        }
+        if (parser.isSet(json) && !parser.isSet(find)) {
+            result.action = TCommandLine::Action::Error;
+            result.output = Tr(QStringLiteral("%1: --json goes with --find\nTry '%1 --help'.\n")).arg(program);
+            return result;
+        }
+        result.action = TCommandLine::Action::Library;
+        for (const QString &dir : parser.values(libraryAdd))
+            result.libraryAdd.append(absolute(dir));
+        for (const QString &dir : parser.values(libraryRemove))
+            result.libraryRemove.append(absolute(dir));
+        result.libraryList = parser.isSet(libraryList);
+        result.findGiven = parser.isSet(find);
+        result.find = parser.values(find).join(QLatin1Char(' '));
+        result.json = parser.isSet(json);
+        return result;
+    }
     if (paths.size() > 1) {
         result.action = TCommandLine::Action::Error;
         result.output = Tr(QStringLiteral("%1: give at most one font file or folder\nTry '%1 --help'.\n")).arg(program);
         return result;
     }
-    if (!paths.isEmpty() && !paths.first().isEmpty()) {
-        const QString given = paths.first();
-        const QString absolute = QDir::isAbsolutePath(given) ? given : currentDir + QLatin1Char('/') + given;
-        result.path = ResolvedAsTheKernelDoes(absolute);
-    }
+    if (!paths.isEmpty() && !paths.first().isEmpty())
+        result.path = absolute(paths.first());
     return result;
 }
 

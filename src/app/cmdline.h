@@ -1,6 +1,7 @@
 #pragma once
 
-// The command line: --help, --version and a font file or folder to open.
+// The command line: --help, --version, a font file or folder to open, and
+// the library's options.
 
 #include <QString>
 #include <QStringList>
@@ -9,13 +10,21 @@
 // or folder to open at start.
 struct TCommandLine
 {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, Error, Library };
     Action action = Action::Run;
     // Run: the absolute, clean path given (empty when none); it may not exist.
     QString path;
     // Help, Version: the text to print on standard output; Error: the
     // message for standard error.
     QString output;
+    // Library: what to do, in this order (no window is opened): folders
+    // added and removed (absolute, clean paths), the folders listed, a query
+    // run (an empty one finds every face), its results as JSON.
+    QStringList libraryAdd, libraryRemove;
+    bool libraryList = false;
+    bool findGiven = false;
+    QString find;
+    bool json = false;
 };
 
 // Reads the arguments (the program name first). Relative paths are taken

@@ -1,5 +1,6 @@
 // main(): the command line, then the program's start.
 #include "app/cmdline.h"
+#include "app/librarycommands.h"
 #include "app/startup.h"
 #include "platform/system/application.h"
 #include "platform/system/translation.h"
@@ -71,6 +72,8 @@ int main(int argc, char **argv)
     case TCommandLine::Action::Error:
         std::fputs(command.output.toLocal8Bit().constData(), stderr);
         return 1;
+    case TCommandLine::Action::Library:
+        return RunLibraryCommands(command, stdout, stderr);
     case TCommandLine::Action::Run:
         break;
     }

@@ -3,6 +3,7 @@
 // One face of the library as the searches and the list see it: compact, kept
 // in memory for every face of the index.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -28,6 +29,7 @@ struct TFaceRecord
     bool broken = false;     // the file cannot be read as a font; problem says why
     bool duplicate = false;  // another file holds the same bytes
     QString problem;
+    QByteArray hash;         // of the file's content
     qint64 added = 0;        // when it was first indexed, seconds since 1970
     // Sorted, each once (so that a look-up is a binary search).
     QStringList scripts, features, axes, languages, nearLanguages;

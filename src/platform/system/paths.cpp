@@ -239,6 +239,11 @@ QString GetWindowsDir()
     return envOrHome("XDG_DATA_HOME", "/.local/share");
 }
 
+QString UserCacheDir()
+{
+    return envOrHome("XDG_CACHE_HOME", "/.cache");
+}
+
 QString FontsSubdir()
 {
     return QStringLiteral("fonts");

@@ -52,6 +52,11 @@ QString DefaultBrowseDir();
 // or an empty text when there is none. Its FontsSubdir holds the user's fonts.
 QString GetWindowsDir();
 
+// The user's cache directory ($XDG_CACHE_HOME, default ~/.cache), without a
+// trailing separator, or an empty text when there is none: what can be made
+// again lives there.
+QString UserCacheDir();
+
 // The name of the font directory inside GetWindowsDir(): "fonts".
 QString FontsSubdir();
 
