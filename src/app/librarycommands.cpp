@@ -7,6 +7,7 @@
 #include "library/librarysearch.h"
 #include "library/query.h"
 #include "platform/system/filenames.h"
+#include "platform/system/translation.h"
 
 #include <QElapsedTimer>
 
@@ -33,9 +34,9 @@ void update(TLibrary &library, std::FILE *err)
                 return;
             shown.restart();
             anyShown = true;
-            QString line = QStringLiteral("\rIndexing the font library: %1 of %2 files").arg(p.done).arg(p.total);
+            QString line = QLatin1Char('\r') + Tr(QStringLiteral("Indexing the font library: %1 of %2 files")).arg(p.done).arg(p.total);
             if (p.secondsLeft >= 0 && p.done < p.total)
-                line += QStringLiteral(", about %1 s left").arg(qRound(p.secondsLeft + 0.5));
+                line += Tr(QStringLiteral(", about %1 s left")).arg(qRound(p.secondsLeft + 0.5));
             print(err, line + QStringLiteral("\033[K"));
             std::fflush(err);
         };
@@ -57,7 +58,7 @@ int RunLibraryCommands(const TCommandLine &command, std::FILE *out, std::FILE *e
     if (command.findGiven) {
         TQueryError error;
         if (!ParseQuery(command.find, &query, &error)) {
-            print(err, QStringLiteral("zelvar: cannot read the query at character %1: %2\n  %3\n  %4^\n")
+            print(err, Tr(QStringLiteral("zelvar: cannot read the query at character %1: %2\n  %3\n  %4^\n"))
                            .arg(error.position + 1)
                            .arg(error.message, command.find, QString(error.position, QLatin1Char(' '))));
             return 2;
@@ -117,7 +118,7 @@ int RunLibraryCommands(const TCommandLine &command, std::FILE *out, std::FILE *e
         }
         return found.isEmpty() ? 1 : 0;
     } catch (const TStoreError &e) {
-        print(err, QStringLiteral("zelvar: the font library cannot be used: %1\n").arg(e.Message()));
+        print(err, Tr(QStringLiteral("zelvar: the font library cannot be used: %1\n")).arg(e.Message()));
         return 2;
     }
 }

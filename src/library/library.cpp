@@ -4,6 +4,7 @@
 #include "library/librarysearch.h"
 #include "library/query.h"
 #include "platform/system/filenames.h"
+#include "platform/system/translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,14 +26,14 @@ QStringList TLibrary::Open()
 QString TLibrary::AddFolder(const QString &dir)
 {
     if (!QFileInfo(dir).isDir() && QtCanNameFile(dir))
-        return QStringLiteral("%1 is no folder").arg(DisplayFileName(dir));
+        return Tr(QStringLiteral("%1 is no folder")).arg(DisplayFileName(dir));
     const QString clean = QDir::cleanPath(dir);
     if (Folders().contains(clean))
         return QString();
     try {
         store_->AddFolder(clean);
     } catch (const TStoreError &e) {
-        return QStringLiteral("The folder cannot be added to the library: %1").arg(e.Message());
+        return Tr(QStringLiteral("The folder cannot be added to the library: %1")).arg(e.Message());
     }
     return QString();
 }
@@ -41,11 +42,11 @@ QString TLibrary::RemoveFolder(const QString &dir)
 {
     const QString clean = QDir::cleanPath(dir);
     if (!Folders().contains(clean))
-        return QStringLiteral("%1 is not a library folder").arg(DisplayFileName(clean));
+        return Tr(QStringLiteral("%1 is not a library folder")).arg(DisplayFileName(clean));
     try {
         store_->RemoveFolder(clean);
     } catch (const TStoreError &e) {
-        return QStringLiteral("The folder cannot be removed from the library: %1").arg(e.Message());
+        return Tr(QStringLiteral("The folder cannot be removed from the library: %1")).arg(e.Message());
     }
     return QString();
 }

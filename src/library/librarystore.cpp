@@ -3,6 +3,7 @@
 #include "library/librarystore.h"
 
 #include "platform/system/filenames.h"
+#include "platform/system/translation.h"
 #include "platform/system/paths.h"
 
 #include <QDateTime>
@@ -399,7 +400,7 @@ QStringList TLibraryStore::Open()
     const QString file = paths_.indexFile;
     if (file.isEmpty()) {
         OpenIndex(QString());
-        notices.append(QStringLiteral("The library's index is kept in memory: there is no cache folder."));
+        notices.append(Tr(QStringLiteral("The library's index is kept in memory: there is no cache folder.")));
     } else {
         QDir().mkpath(QFileInfo(file).absolutePath());
         try {
@@ -418,11 +419,11 @@ QStringList TLibraryStore::Open()
                 QFile::remove(file + QStringLiteral("-wal"));
                 QFile::remove(file + QStringLiteral("-shm"));
                 OpenIndex(file);
-                notices.append(QStringLiteral("The library's index was damaged: it was set aside as %1 and is made anew.")
+                notices.append(Tr(QStringLiteral("The library's index was damaged: it was set aside as %1 and is made anew."))
                                    .arg(DisplayFileName(aside)));
             } else if (e.CannotWrite()) {
                 OpenIndex(QString());
-                notices.append(QStringLiteral("The library's index cannot be written in %1 (%2): it is kept in memory until Zelvar ends.")
+                notices.append(Tr(QStringLiteral("The library's index cannot be written in %1 (%2): it is kept in memory until Zelvar ends."))
                                    .arg(DisplayFileName(QFileInfo(file).absolutePath()), e.Message()));
             } else {
                 throw;
@@ -432,7 +433,7 @@ QStringList TLibraryStore::Open()
     try {
         OpenUser();
     } catch (const TStoreError &e) {
-        notices.append(QStringLiteral("The library's folders cannot be read from %1: %2")
+        notices.append(Tr(QStringLiteral("The library's folders cannot be read from %1: %2"))
                            .arg(DisplayFileName(paths_.userFile), e.Message()));
         if (userAttached_)
             sqlite3_exec(db_, "DETACH DATABASE user", nullptr, nullptr, nullptr);
@@ -466,7 +467,7 @@ void TLibraryStore::SwitchToMemory(const QString &why)
             userAttached_ = false;
         }
     }
-    notice_ = QStringLiteral("The library's index cannot be saved (%1): it is kept in memory until Zelvar ends.").arg(why);
+    notice_ = Tr(QStringLiteral("The library's index cannot be saved (%1): it is kept in memory until Zelvar ends.")).arg(why);
 }
 
 template <typename F> auto TLibraryStore::Writing(F &&write)
@@ -585,9 +586,19 @@ QList<qint64> TLibraryStore::WriteFiles(const QList<TIndexedFile> &files)
                 id = sqlite3_last_insert_rowid(db_);
             }
             ids.append(id);
-            const bool prepared = f.foldedNames.size() == f.faces.size() && f.factsJson.size() == f.faces.size();
-            for (qsizetype i = 0; i < f.faces.size(); ++i) {
-                const TFaceFacts &face = f.faces[i];
+            // A file that cannot be read at all still has one face in the
+            // index, named after the file, so that it is listed as broken.
+            QList<TFaceFacts> placeholder;
+            if (f.faces.isEmpty()) {
+                TFaceFacts broken;
+                broken.family = DisplayFileName(QFileInfo(f.path).fileName());
+                broken.problem = f.problem.isEmpty() ? QStringLiteral("it holds no face") : f.problem;
+                placeholder.append(broken);
+            }
+            const QList<TFaceFacts> &faces = f.faces.isEmpty() ? placeholder : f.faces;
+            const bool prepared = f.foldedNames.size() == faces.size() && f.factsJson.size() == faces.size();
+            for (qsizetype i = 0; i < faces.size(); ++i) {
+                const TFaceFacts &face = faces[i];
                 insertFace.Bind(1, id).Bind(2, face.faceIndex).Bind(3, face.family).Bind(4, face.style)
                     .Bind(5, outlineText(face.outline)).Bind(6, face.weight).Bind(7, face.width).Bind(8, face.slant)
                     .Bind(9, face.variable).Bind(10, face.monospaced).Bind(11, face.colour);

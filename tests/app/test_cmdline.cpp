@@ -74,8 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
                   Cwd, Action::Run, QStringLiteral("/home/u/work/a.ttf"), ""},
         ParseCase{"UnknownOption", {QStringLiteral("--frobnicate")}, Cwd, Action::Error, {}, "frobnicate"},
         ParseCase{"TwoPaths", {QStringLiteral("a.ttf"), QStringLiteral("b.ttf")}, Cwd, Action::Error, {},
-                  "at most one"}),
+                  "at most one"},
+        ParseCase{"LibraryFind", {QStringLiteral("--find"), QStringLiteral("lang:hu mono")}, Cwd, Action::Library, {}, ""},
+        ParseCase{"LibraryAdd", {QStringLiteral("--library-add"), QStringLiteral("fonts")}, Cwd, Action::Library, {}, ""},
+        ParseCase{"LibraryJsonWithoutFind", {QStringLiteral("--json")}, Cwd, Action::Error, {}, "--json goes with --find"},
+        ParseCase{"LibraryFindWithAFile", {QStringLiteral("--find"), QStringLiteral("x"), QStringLiteral("a.ttf")}, Cwd,
+                  Action::Error, {}, "no font file"},
+        ParseCase{"LibraryAddWithoutFolder", {QStringLiteral("--library-add")}, Cwd, Action::Error, {}, "library-add"}),
     [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, LibraryOptionsKeepTheirValuesInOrder)
+{
+    const TCommandLine r = ParseCommandLine(
+        {QStringLiteral("zelvar"), QStringLiteral("--library-add"), QStringLiteral("a"), QStringLiteral("--library-add"),
+         QStringLiteral("/b/"), QStringLiteral("--library-remove"), QStringLiteral("c"), QStringLiteral("--library-list"),
+         QStringLiteral("--find"), QString(), QStringLiteral("--json")},
+        Cwd);
+    ASSERT_EQ(int(r.action), int(Action::Library)) << r.output.toStdString();
+    EXPECT_EQ(r.libraryAdd, (QStringList{Cwd + QStringLiteral("/a"), QStringLiteral("/b")}));
+    EXPECT_EQ(r.libraryRemove, QStringList{Cwd + QStringLiteral("/c")});
+    EXPECT_TRUE(r.libraryList);
+    EXPECT_TRUE(r.findGiven);
+    EXPECT_TRUE(r.find.isEmpty());
+    EXPECT_TRUE(r.json);
+}
 
 TEST(CommandLineArguments, DecodeFileNames)
 {

@@ -303,6 +303,25 @@ check "ten starts under openbox keep the window where it was" [ "$same_place" = 
 check "the placement was saved" [ -n "${places[0]}" ]
 if [ "$same_place" != yes ]; then printf '  %s\n' "${places[@]}"; fi
 
+# ---- the picture of the README: the main window with the inspector ---------------
+# Under openbox still; Inter's variable font where the machine has it.
+shot_font=/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf
+[ -f "$shot_font" ] || shot_font="$fontdir/$(ls "$fontdir" | head -n 1)"
+zelvar_args=("$shot_font")
+start_zelvar
+zelvar_args=()
+main=$(wait_window '^Zelvar 1\.1' 30) || fail "no main window for the picture"
+xdotool windowactivate --sync "$main" 2>/dev/null || focus "$main" || fail "no keyboard for the picture"
+xdotool key --clearmodifiers ctrl+i
+inspector=$(wait_window '^Inspector' 20) || fail "Ctrl+I did not open the inspector"
+check "Ctrl+I opens the inspector on the font shown" sh -c "xdotool getwindowname $inspector | grep -q '^Inspector - '"
+sleep 1
+screenshot root "$artefacts/main-window-inspector.png" || fail "no picture of the main window with the inspector"
+echo "screenshot: $artefacts/main-window-inspector.png"
+kill -TERM "$app_pid"
+wait_for 20 app_ended || fail "the program did not end on SIGTERM"
+wait "$app_pid"; app_pid=""
+
 if ((failures)); then
   echo "--- Zelvar.ini"; cat "$work/bin/Zelvar.ini"
   echo "--- first.pdf"; pdftotext -layout "$work/first.pdf" - 2>/dev/null
