@@ -23,8 +23,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+// The library rows' number of files (bench_library.cpp).
+int LibraryBenchFiles();
 
 namespace {
 
@@ -65,11 +69,23 @@ const Row kRows[] = {
     {"install_copy", "install copy, 64 MiB", "ms", 1.5},
     {"memory", "memory after 1,000 fonts", "KiB", 1.1},
     {"memory_graphite", "memory after 500 repaints, Graphite font", "KiB", 1.1},
+    {"library_index_20000", "library index, 20,000 font files, warm file cache (vs. FreeType reading the same tables of each face, two threads)", "ms", 1.5},
+    {"library_relook_20000", "library index again, 20,000 files unchanged (vs. a stat() of every file)", "ms", 2.0},
+    {"library_search_lang", "library search lang:hu, 20,000 faces (vs. fontconfig listing :lang=hu of the same files)", "ms", 1.0},
+    {"library_search_mix", "library search feature:liga axis:wght -mono lang:de (vs. fontconfig listing :lang=de)", "ms", 1.0},
+    {"library_memory_searches", "library memory after 1,000 searches (vs. before them)", "KiB", 1.05},
     // The earlier bounds, which ignored what the design must pay.
     {"font_switch/dejavu_sans", "info/font switch, DejaVu Sans vs. FreeType's open and render", "ms", 2.0, nullptr, true},
     {"font_switch/largest_ttf", "info/font switch, largest .ttf vs. FreeType's open and render", "ms", 2.0, nullptr, true},
     {"startup", "info/start-up vs. an empty window", "ms", 1.5, nullptr, true},
     {"settings", "info/settings, 10,000 lines vs. a plain read and write", "ms", 20.0, nullptr, true},
+    // Shaping is paid only for the faces whose character map holds the text.
+    {"library_has_short", "info/library search has:\"Őő₿\", 20,000 faces vs. shaping the text with each face", "ms", 1.5,
+     nullptr, true},
+    // What holding every face in memory costs against the index's compact
+    // form on disk.
+    {"library_memory_20000", "info/library of 20,000 faces loaded, resident memory added vs. the index file's size", "KiB",
+     2.0, nullptr, true},
 };
 
 // Keeps every run's result per benchmark, in the order the runs came, and
@@ -80,6 +96,7 @@ public:
     std::map<std::string, std::vector<double>> runs; // ms, or the counter "value"
     std::map<std::string, std::string> errors;
     std::map<std::string, int> failedStarts; // starts counted as the time waited
+    std::set<std::string> valued;            // those that report the counter "value"
 
     void ReportRuns(const std::vector<Run> &report) override
     {
@@ -94,9 +111,10 @@ public:
             }
             double v;
             const auto c = r.counters.find("value");
-            if (c != r.counters.end())
+            if (c != r.counters.end()) {
                 v = c->second.value;
-            else
+                valued.insert(name);
+            } else
                 v = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
                     / benchmark::GetTimeUnitMultiplier(r.time_unit);
             runs[name].push_back(v);
@@ -136,6 +154,8 @@ std::string Amount(double v, const char *unit)
     char buf[64];
     if (std::string(unit) == "KiB")
         std::snprintf(buf, sizeof buf, "%.0f KiB", v);
+    else if (!*unit) // a plain number, its unit in the row's name
+        std::snprintf(buf, sizeof buf, "%.0f", v);
     else if (v < 1.0)
         std::snprintf(buf, sizeof buf, "%.1f us", v * 1000.0);
     else
@@ -203,13 +223,15 @@ void PrintTable(const TableReporter &rep)
         std::string figure = row.figure;
         if (fig == "font_switch/largest_ttf" && !row.info)
             figure += " (" + QFileInfo(LargestSetupFont()).fileName().toStdString() + ")";
+        if (fig.rfind("library_", 0) == 0 && LibraryBenchFiles() != 20000)
+            figure += " (" + std::to_string(LibraryBenchFiles()) + " files in this run)";
         std::printf("| %s | %s | %s | %s | %s | <= %.3g | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
                     Cell(rep, bound, row.unit).c_str(), ratio.c_str(), range.c_str(), row.target, met.c_str());
     }
     // Evidence for figures that miss their target, measured in the same run.
     for (const auto &[name, values] : rep.runs)
         if (name.rfind("info/", 0) == 0)
-            std::printf("%s: %s\n", name.c_str(), Cell(rep, name, "ms").c_str());
+            std::printf("%s: %s\n", name.c_str(), Cell(rep, name, rep.valued.count(name) ? "" : "ms").c_str());
     for (const auto &[name, message] : rep.errors)
         std::printf("%s: %s\n", name.c_str(), message.c_str());
 }
