@@ -3,6 +3,23 @@
 // The library's search language: plain words matched against every name of a
 // face, and filters that combine ("lang:hu feature:smcp axis:wght -mono").
 // One grammar and one parser for the window and the command line.
+//
+// Terms are separated by blanks and must all hold:
+//   word, "quoted phrase"  a substring of one of the face's names, folded
+//                          (case and diacritics do not count)
+//   name:value             a filter with a value: lang:hu (lang:hu~ takes near
+//                          misses too), script:cyrl, feature:smcp, axis:wght,
+//                          has:"text", kind:truetype|ttf|cff|otf|cff2|bitmap;
+//                          the value may be quoted: has:"a b"
+//   keyword                variable, static, mono, colour (color), installed,
+//                          missing, duplicate, broken
+//   -term                  the term negated
+// A keyword is a filter only when written alone and unquoted, in any case
+// ("mono", "Mono"); to look for a name with that word, quote it ("\"mono\"").
+// Likewise a filter's name without its colon ("lang") is a plain word, and a
+// word with a colon must be quoted. A quote may only open a term or a value,
+// and a blank (or the end) must follow the closing one. Within quotes \" is
+// a quote and \\ a backslash.
 
 #include <QList>
 #include <QString>
@@ -38,7 +55,8 @@ struct TQueryTerm
 struct TQuery
 {
     QList<TQueryTerm> terms; // all must hold; none: every face
-    // The language codes of the query's lang: terms (for has:'s locl).
+    // The language codes of the query's lang: terms that are not negated,
+    // each once (for has:'s locl).
     QStringList Languages() const;
     bool Empty() const { return terms.isEmpty(); }
 };
