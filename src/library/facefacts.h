@@ -97,7 +97,8 @@ struct TFaceFacts
 };
 
 // The number of faces in font bytes: 1 for a single font, the count of a
-// collection; 0 when the bytes are no sfnt font or collection.
+// collection (no more than its bytes have room to point at); 0 when the
+// bytes are no sfnt font or collection.
 int FaceCountOf(const QByteArray &bytes);
 
 // The facts of face faceIndex of font bytes. Never fails: bytes that are no

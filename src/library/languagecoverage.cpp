@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
+#include <vector>
 
 QString LanguageName(const QString &code)
 {
@@ -41,6 +43,78 @@ QString TLanguageCoverage::Text() const
     return Tr(QStringLiteral("%1: not covered")).arg(name);
 }
 
+TLanguageVerdict LanguageVerdict(int missing, int needed)
+{
+    if (missing == 0)
+        return TLanguageVerdict::Covered;
+    if (missing <= NearMissLimit && missing * 4 < needed)
+        return TLanguageVerdict::NearMiss;
+    return TLanguageVerdict::NotCovered;
+}
+
+TOrthographyPages::TOrthographyPages(const QList<TOrthography> &orthographies)
+{
+    for (const TOrthography &o : orthographies)
+        for (char32_t ch : o.characters)
+            if (m_bases.isEmpty() || m_bases.last() != (ch & ~0xFFu))
+                m_bases.append(ch & ~0xFFu);
+    std::sort(m_bases.begin(), m_bases.end());
+    m_bases.erase(std::unique(m_bases.begin(), m_bases.end()), m_bases.end());
+    for (const TOrthography &o : orthographies) {
+        TLanguage l;
+        l.language = o.language;
+        l.needed = int(o.characters.size());
+        l.firstPage = int(m_pages.size());
+        for (char32_t ch : o.characters) {
+            const char32_t base = ch & ~0xFFu;
+            const int index = int(std::lower_bound(m_bases.cbegin(), m_bases.cend(), base) - m_bases.cbegin());
+            if (m_pages.size() == l.firstPage || m_pages.last().base != index)
+                m_pages.append(TPage{index, {}});
+            m_pages.last().bits[(ch & 0xFF) >> 5] |= quint32(1) << (ch & 31);
+        }
+        l.endPage = int(m_pages.size());
+        m_languages.append(l);
+    }
+}
+
+void JudgeLanguages(const TOrthographyPages &orthographies, const QList<TCharRange> &mapped,
+                    QStringList *covered, QStringList *nearMisses)
+{
+    // The font's characters on the pages the orthographies use; both lists
+    // are sorted, so the run to look at only moves on.
+    const QList<char32_t> &bases = orthographies.m_bases;
+    std::vector<std::array<quint32, 8>> font(size_t(bases.size()));
+    auto run = mapped.cbegin();
+    for (qsizetype i = 0; i < bases.size(); ++i) {
+        const char32_t low = bases[i], high = low + 0xFF;
+        run = std::lower_bound(run, mapped.cend(), low, [](const TCharRange &r, char32_t c) { return r.last < c; });
+        for (auto r = run; r != mapped.cend() && r->first <= high; ++r) {
+            const unsigned from = std::max(r->first, low) - low, to = std::min(r->last, high) - low;
+            for (unsigned word = from >> 5; word <= to >> 5; ++word) {
+                const unsigned first = std::max(from, word << 5) & 31, last = std::min(to, (word << 5) + 31) & 31;
+                font[i][word] |= (last - first == 31 ? ~quint32(0) : ((quint32(1) << (last - first + 1)) - 1) << first);
+            }
+        }
+    }
+    for (const TOrthographyPages::TLanguage &l : orthographies.m_languages) {
+        int missing = 0;
+        TLanguageVerdict verdict = TLanguageVerdict::Covered;
+        for (int p = l.firstPage; p < l.endPage && verdict != TLanguageVerdict::NotCovered; ++p) {
+            const TOrthographyPages::TPage &page = orthographies.m_pages[p];
+            int lacking = 0;
+            for (int word = 0; word < 8; ++word)
+                if (const quint32 lack = page.bits[word] & ~font[size_t(page.base)][word])
+                    lacking += std::popcount(lack);
+            if (lacking > 0)
+                verdict = LanguageVerdict(missing += lacking, l.needed);
+        }
+        if (verdict == TLanguageVerdict::Covered)
+            covered->append(l.language);
+        else if (verdict == TLanguageVerdict::NearMiss)
+            nearMisses->append(l.language);
+    }
+}
+
 QList<TLanguageCoverage> LanguageCoverage(const QList<TOrthography> &orthographies, const QList<char32_t> &mapped)
 {
     QList<TLanguageCoverage> list;
@@ -52,13 +126,7 @@ QList<TLanguageCoverage> LanguageCoverage(const QList<TOrthography> &orthographi
         for (char32_t ch : o.characters)
             if (!std::binary_search(mapped.begin(), mapped.end(), ch))
                 c.missing.append(ch);
-        const int missing = int(c.missing.size());
-        if (missing == 0)
-            c.verdict = TLanguageVerdict::Covered;
-        else if (missing <= NearMissLimit && missing * 4 < c.needed)
-            c.verdict = TLanguageVerdict::NearMiss;
-        else
-            c.verdict = TLanguageVerdict::NotCovered;
+        c.verdict = LanguageVerdict(int(c.missing.size()), c.needed);
         list.append(c);
     }
     std::stable_sort(list.begin(), list.end(), [](const TLanguageCoverage &a, const TLanguageCoverage &b) {
