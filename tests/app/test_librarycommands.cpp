@@ -1,8 +1,8 @@
 // The library's command line on the real program: folders added, removed and
 // listed, queries with their output and exit statuses, and a --find while
 // another Zelvar indexes.
-#include "libraryfonts.h"
-#include "testsupport.h"
+#include "support/libraryfonts.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>

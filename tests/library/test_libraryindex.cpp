@@ -5,8 +5,8 @@
 #include "library/library.h"
 #include "library/libraryindexer.h"
 #include "library/librarystore.h"
-#include "childprocess.h"
-#include "testsupport.h"
+#include "support/childprocess.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,6 +228,8 @@ TEST_F(LibraryIndex, BadFilesAreBrokenWithAReasonOrPassedOver)
     for (const TFaceRecord &f : library.Faces())
         sans2 += f.family == QStringLiteral("DejaVu Sans") ? 1 : 0;
     EXPECT_EQ(sans2, 1);
+    // Qt's clean-up cannot name it.
+    ::unlink(latin1.constData());
 }
 
 TEST_F(LibraryIndex, CancelledUpdateIsTakenUpWhereItStopped)

@@ -5,8 +5,8 @@
 #include "library/libraryindexer.h"
 #include "library/librarysearch.h"
 #include "library/query.h"
-#include "libraryfonts.h"
-#include "testsupport.h"
+#include "support/libraryfonts.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +107,8 @@ const QList<QueryCase> &madeFontCases()
         {"Duplicate", "duplicate", {"fstype8-copy.ttf", "fstype8.ttf"}},
         {"Missing", "missing", {}},
         {"WordInBothFacesOfACollection", "pair", {"collection.ttc", "collection.ttc#1"}},
-        {"PhraseInOneFace", "\"pair bold\"", {"collection.ttc#1"}},
+        {"PhraseDoesNotSpanTwoNames", "\"pair bold\"", {}},
+        {"PhraseInOneName", "\"library pair\" bold", {"collection.ttc#1"}},
         {"WordsAllMustHold", "library bold -pair -names", {}},
         {"NameInAnotherLanguage", "könyvtárnevek", {"names.ttf"}},
         {"NameWithoutItsAccents", "konyvtarnevek", {"names.ttf"}},
