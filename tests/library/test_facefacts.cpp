@@ -4,6 +4,7 @@
 #include "library/facefacts.h"
 #include "library/languagecoverage.h"
 
+#include "support/fonttestdata.h"
 #include "support/libraryfonts.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -76,6 +78,24 @@ bool WellFormed(const QList<TCharRange> &ranges)
             return false;
     }
     return true;
+}
+
+// The font with table `tag`'s bytes overwritten: a version 1.0, then 0xFF
+// (offsets and counts far beyond the table). Empty when there is no such table.
+QByteArray WithDamagedTable(QByteArray font, const char *tag)
+{
+    const auto u16 = [&font](int at) { return (quint8(font[at]) << 8) | quint8(font[at + 1]); };
+    const auto u32 = [&u16](int at) { return quint32(u16(at)) << 16 | quint32(u16(at + 2)); };
+    for (int i = 0, tables = u16(4); i < tables; ++i) {
+        const int record = 12 + i * 16;
+        if (font.mid(record, 4) != QByteArray(tag))
+            continue;
+        const int offset = int(u32(record + 8)), length = int(u32(record + 12));
+        for (int j = 0; j < length; ++j)
+            font[offset + j] = j < 4 ? "\0\1\0\0"[j] : '\xff';
+        return font;
+    }
+    return {};
 }
 
 } // namespace
@@ -170,6 +190,57 @@ TEST(FaceFacts, UnreadableBytesGiveAProblemAndNoFacts)
     }
 }
 
+// A damaged table costs the facts it holds and no others.
+TEST(FaceFacts, DamagedTablesCostOnlyTheirFacts)
+{
+    FIXTURE_BYTES(layout, "layout.ttf");
+    FIXTURE_BYTES(variable, "variable.ttf");
+    struct TCase
+    {
+        const char *tag;
+        QByteArray font;
+        std::function<void(const TFaceFacts &)> check;
+    };
+    const QList<TCase> cases = {
+        {"name", layout,
+         [](const TFaceFacts &f) {
+             EXPECT_TRUE(f.names.isEmpty() && f.family.isEmpty());
+             EXPECT_EQ(f.features, QStringList({"kern", "liga", "locl", "smcp"}));
+         }},
+        {"GSUB", layout,
+         [](const TFaceFacts &f) {
+             EXPECT_EQ(f.features, QStringList({"kern"}));
+             EXPECT_EQ(f.family, QStringLiteral("Library Layout"));
+         }},
+        {"cmap", layout,
+         [](const TFaceFacts &f) {
+             EXPECT_TRUE(f.characters.isEmpty() && f.languages.isEmpty());
+             EXPECT_EQ(f.scripts, QStringList({"DFLT", "cyrl", "latn"}));
+         }},
+        {"OS/2", layout,
+         [](const TFaceFacts &f) {
+             EXPECT_EQ(f.weight, 400);
+             EXPECT_EQ(f.width, 5);
+             EXPECT_EQ(f.family, QStringLiteral("Library Layout"));
+         }},
+        {"fvar", variable,
+         [](const TFaceFacts &f) {
+             EXPECT_FALSE(f.variable);
+             EXPECT_TRUE(f.axes.isEmpty() && f.instances.isEmpty());
+             EXPECT_EQ(f.family, QStringLiteral("Library Variable"));
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.tag);
+        const QByteArray damaged = WithDamagedTable(c.font, c.tag);
+        ASSERT_FALSE(damaged.isEmpty());
+        const TFaceFacts f = ReadFaceFacts(damaged, 0);
+        ASSERT_EQ(f.problem, QString());
+        EXPECT_TRUE(WellFormed(f.characters));
+        c.check(f);
+    }
+}
+
 // Every decodable record with its language; the one in an encoding no reader
 // decodes is left out.
 TEST(FaceFacts, NamesInEveryLanguage)
@@ -197,6 +268,57 @@ TEST(FaceFacts, NamesInEveryLanguage)
     EXPECT_EQ(f.postScriptName, QStringLiteral("LibraryNames-BoldItalic"));
     EXPECT_EQ(f.version, QStringLiteral("Version 2.500"));
     EXPECT_DOUBLE_EQ(f.revision, 2.5);
+}
+
+// Which record gives the family and style a list shows: typographic names
+// before the others, US English first, then Mac English, then the first.
+TEST(FaceFacts, FamilyAndStyleChoice)
+{
+    FIXTURE_BYTES(font, "hungarian.ttf");
+    const auto windows = [](quint16 language, quint16 id, const QString &text) {
+        TNameRecord r = WindowsName(id, text);
+        r.language = language;
+        return r;
+    };
+    struct TCase
+    {
+        const char *what;
+        QList<TNameRecord> records;
+        const char *family, *style;
+    };
+    const QList<TCase> cases = {
+        {"legacy names only",
+         {windows(0x409, 1, "Plain"), windows(0x409, 2, "Bold")}, "Plain", "Bold"},
+        {"typographic names first",
+         {windows(0x409, 1, "Plain Light"), windows(0x409, 2, "Regular"), windows(0x409, 16, "Plain"),
+          windows(0x409, 17, "Light")},
+         "Plain", "Light"},
+        {"a typographic family without a typographic style",
+         {windows(0x409, 1, "Plain Light"), windows(0x409, 2, "Italic"), windows(0x409, 16, "Plain")}, "Plain",
+         "Italic"},
+        {"US English before other languages",
+         {windows(0x407, 1, "Schlicht"), windows(0x407, 2, "Fett"), windows(0x409, 1, "Plain"),
+          windows(0x409, 2, "Bold"), windows(0x40E, 1, "Egyszerű")},
+         "Plain", "Bold"},
+        {"Mac English when there is no US English",
+         {MacRomanName(1, "Plain Mac"), MacRomanName(2, "Bold"), windows(0x407, 1, "Schlicht"),
+          windows(0x407, 2, "Fett")},
+         "Plain Mac", "Bold"},
+        {"the first record when there is no English",
+         {windows(0x407, 1, "Schlicht"), windows(0x407, 2, "Fett"), windows(0x40E, 1, "Egyszerű"),
+          windows(0x40E, 2, "Félkövér")},
+         "Schlicht", "Fett"},
+        {"no names", {}, "", ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = WithNameRecords(font, c.records);
+        ASSERT_FALSE(bytes.isEmpty());
+        const TFaceFacts f = ReadFaceFacts(bytes, 0);
+        ASSERT_EQ(f.problem, QString());
+        EXPECT_EQ(f.family, QString::fromUtf8(c.family));
+        EXPECT_EQ(f.style, QString::fromUtf8(c.style));
+    }
 }
 
 TEST(FaceFacts, AxesAndNamedInstances)
