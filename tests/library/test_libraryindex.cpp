@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -230,6 +231,26 @@ TEST_F(LibraryIndex, BadFilesAreBrokenWithAReasonOrPassedOver)
     EXPECT_EQ(sans2, 1);
     // Qt's clean-up cannot name it.
     ::unlink(latin1.constData());
+}
+
+TEST_F(LibraryIndex, FolderOfAHundredThousandFiles)
+{
+    // Files that are no fonts by their names are passed over without being
+    // opened; the fonts among them are found.
+    const QByteArray big = QFile::encodeName(folder + QStringLiteral("/big"));
+    ASSERT_EQ(::mkdir(big.constData(), 0700), 0);
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray name = big + "/f" + QByteArray::number(i) + ".txt";
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    addFont(QStringLiteral("DejaVuSans.ttf"), QStringLiteral("big/Sans.ttf"));
+    TLibrary library(paths);
+    library.Open();
+    library.AddFolder(folder);
+    EXPECT_EQ(update(library.Store()).read, 1);
+    EXPECT_EQ(update(library.Store()).read, 0);
 }
 
 TEST_F(LibraryIndex, CancelledUpdateIsTakenUpWhereItStopped)
