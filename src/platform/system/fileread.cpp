@@ -1,6 +1,7 @@
 // File reading with the classic I/O error codes of the program's messages.
 #include "platform/system/fileread.h"
 
+#include "platform/system/descriptor.h"
 #include "platform/system/filenames.h"
 
 #include <QFile>
@@ -10,24 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Closes the descriptor when it goes out of scope.
-class Fd
-{
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-} // namespace
 
 int IOErrorCodeFromErrno(int err, const QString &path, TIOStage stage)
 {
@@ -72,7 +55,7 @@ int ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &data, qsizety
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return IOErrorCodeFromErrno(errno, path, ioOpen);
-    const Fd file(fd);
+    const TDescriptor file(fd);
     struct stat st;
     if (::fstat(file.get(), &st) != 0)
         return IOErrorCodeFromErrno(errno, path, ioRead);

@@ -1,6 +1,7 @@
 // Folders walked for font files, identities, whole-file reads.
 #include "platform/system/filewalk.h"
 
+#include "platform/system/descriptor.h"
 #include "platform/system/filenames.h"
 
 #include <QList>
@@ -53,19 +54,6 @@ bool endsWithOneOf(const char *name, size_t length, const QList<QByteArray> &end
     }
     return false;
 }
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct Walk
 {
@@ -174,7 +162,7 @@ QString ReadWholeFile(const QString &path, qint64 maxBytes, QByteArray *bytes, T
         while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return reasonOf(errno);
-        const Fd file(fd);
+        const TDescriptor file(fd);
         struct stat before;
         if (::fstat(file.get(), &before) != 0)
             return reasonOf(errno);
