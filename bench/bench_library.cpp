@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -64,6 +65,65 @@ struct TLibraryFolder
     QList<QByteArray> encoded; // the same, as the file system names them
 };
 
+quint16 Be16(const QByteArray &b, qsizetype at)
+{
+    const auto *u = reinterpret_cast<const uchar *>(b.constData() + at);
+    return quint16((u[0] << 8) | u[1]);
+}
+
+quint32 Be32(const QByteArray &b, qsizetype at)
+{
+    return (quint32(Be16(b, at)) << 16) | Be16(b, at + 2);
+}
+
+// The bytes of a variable font whose GSUB feature "dlig" is renamed "liga";
+// empty for other fonts.
+QByteArray WithLigaFeature(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray b = file.readAll();
+    if (b.size() < 12)
+        return {};
+    bool renamed = false, variable = false;
+    for (int t = 0, tables = Be16(b, 4); t < tables && 12 + 16 * (t + 1) <= b.size(); ++t) {
+        const qsizetype record = 12 + 16 * t;
+        variable = variable || std::memcmp(b.constData() + record, "fvar", 4) == 0;
+        if (std::memcmp(b.constData() + record, "GSUB", 4) != 0)
+            continue;
+        const qsizetype gsub = Be32(b, record + 8);
+        if (gsub + 10 > b.size())
+            return {};
+        const qsizetype list = gsub + Be16(b, gsub + 6);
+        if (list + 2 > b.size())
+            return {};
+        for (int i = 0, count = Be16(b, list); i < count && list + 2 + 6 * (i + 1) <= b.size(); ++i) {
+            char *tag = b.data() + list + 2 + 6 * i;
+            if (std::memcmp(tag, "dlig", 4) == 0) {
+                std::memcpy(tag, "liga", 4);
+                renamed = true;
+            }
+        }
+    }
+    return renamed && variable ? b : QByteArray();
+}
+
+// A few generated variants among the sources: the installed variable fonts
+// with a "liga" feature (no installed one has both, and the mixed search
+// asks for them).
+QStringList LigatureVariants(const QStringList &sources)
+{
+    QStringList made;
+    for (const QString &source : sources) {
+        const QByteArray bytes = WithLigaFeature(source);
+        const QString path = ScratchPath(QStringLiteral("library/variants/liga-") + QFileInfo(source).fileName());
+        if (!bytes.isEmpty() && WriteFile(path, bytes))
+            made.append(path);
+    }
+    return made;
+}
+
 const TLibraryFolder &LibraryFolder()
 {
     static const TLibraryFolder made = [] {
@@ -79,6 +139,7 @@ const TLibraryFolder &LibraryFolder()
             }
         }
         f.sources.sort();
+        f.sources += LigatureVariants(f.sources);
         if (f.sources.isEmpty()) {
             f.error = QStringLiteral("no .ttf or .otf file under /usr/share/fonts");
             return f;
