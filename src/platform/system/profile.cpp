@@ -238,7 +238,9 @@ enum class LockState { Held, NoLocking, GaveUp };
 class LockWait
 {
 public:
-    explicit LockWait(QString fileName) : fileName_(std::move(fileName))
+    // hook: the one asked instead of the settings' (null: theirs).
+    explicit LockWait(QString fileName, const TProfileWaitHook *hook = nullptr)
+        : fileName_(std::move(fileName)), own_(hook)
     {
         ::clock_gettime(CLOCK_MONOTONIC, &start_);
     }
@@ -264,12 +266,13 @@ public:
             return true;
         // A write made while the hook runs (it may run the event loop) waits
         // as if there were none, and never asks twice at once.
-        if (!WaitHook() || Asking::active)
+        const TProfileWaitHook &hook = own_ ? *own_ : WaitHook();
+        if (!hook || Asking::active)
             return Elapsed() < Unasked;
         if (!asked_)
-            asked_ = WaitHook();
+            asked_ = hook;
         Asking asking;
-        return WaitHook()(fileName_, TProfileWait::Waiting);
+        return hook(fileName_, TProfileWait::Waiting);
     }
 
 private:
@@ -288,6 +291,7 @@ private:
     }
 
     QString fileName_;
+    const TProfileWaitHook *own_ = nullptr;
     timespec start_{};
     TProfileWaitHook asked_; // the hook asked, once one was
 };
@@ -433,16 +437,23 @@ void SweepLeftovers(const Target &t, bool locked)
     ::closedir(d);
 }
 
-bool ReadAll(const QByteArray &path, QByteArray &bytes, FileStamp &stamp)
+// Reads a whole regular file of at most cap bytes.
+TSharedRead ReadCapped(const QByteArray &path, qint64 cap, QByteArray &bytes, struct stat &st)
 {
     // Never wait on a pipe, never take a terminal.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize) {
+        return errno == ENOENT ? TSharedRead::Missing : TSharedRead::Failed;
+    TSharedRead result = TSharedRead::Read;
+    if (::fstat(fd, &st) != 0)
+        result = TSharedRead::Failed;
+    else if (!S_ISREG(st.st_mode))
+        result = TSharedRead::NotRegular;
+    else if (st.st_size > cap)
+        result = TSharedRead::TooLarge;
+    if (result != TSharedRead::Read) {
         ::close(fd);
-        return false;
+        return result;
     }
     // Read straight into a buffer of the file's size; a file that grew
     // meanwhile is read to its end.
@@ -454,9 +465,10 @@ bool ReadAll(const QByteArray &path, QByteArray &bytes, FileStamp &stamp)
         const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || (full && bytes.size() + n > MaxFileSize)) {
+        if (n < 0 || (full && bytes.size() + n > cap)) {
             ::close(fd);
-            return false;
+            bytes.clear();
+            return n < 0 ? TSharedRead::Failed : TSharedRead::TooLarge;
         }
         if (n == 0)
             break;
@@ -467,8 +479,16 @@ bool ReadAll(const QByteArray &path, QByteArray &bytes, FileStamp &stamp)
         got = full ? bytes.size() : got;
     }
     bytes.truncate(got);
-    stamp = StampOf(st);
     ::close(fd);
+    return TSharedRead::Read;
+}
+
+bool ReadAll(const QByteArray &path, QByteArray &bytes, FileStamp &stamp)
+{
+    struct stat st;
+    if (ReadCapped(path, MaxFileSize, bytes, st) != TSharedRead::Read)
+        return false;
+    stamp = StampOf(st);
     return true;
 }
 
@@ -744,4 +764,35 @@ TProfileBatch::~TProfileBatch()
 bool TProfileBatch::Flush()
 {
     return FlushEntry(EntryFor(key_), key_);
+}
+
+TSharedRead ReadSharedFile(const QString &path, qint64 maxSize, QByteArray &bytes)
+{
+    bytes.clear();
+    struct stat st;
+    return ReadCapped(EncodeFileName(path), maxSize, bytes, st);
+}
+
+struct TSharedFileTurn::Held
+{
+    Held(const QString &path, const ::Target &t, const TProfileWaitHook *hook) : wait(path, hook), lock(t, &wait) {}
+    LockWait wait;
+    FileLock lock;
+};
+
+TSharedFileTurn::TSharedFileTurn(const QString &path, const TProfileWaitHook &hook)
+{
+    const ::Target t = TargetOf(path);
+    target_ = t.path;
+    if (t.kind != ::Target::File)
+        return;
+    held_ = std::make_unique<Held>(path, t, hook ? &hook : nullptr);
+    mayWrite_ = held_->lock.MayWrite();
+}
+
+TSharedFileTurn::~TSharedFileTurn() = default;
+
+bool TSharedFileTurn::MayWrite() const
+{
+    return mayWrite_;
 }

@@ -3,9 +3,11 @@
 // Settings files of sections and keys, read and written with the private-
 // profile rules.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Settings files of the private-profile kind: "[section]" lines followed by
 // "key=value" lines. Section and key names match without regard to letter
@@ -94,3 +96,48 @@ using TProfileWaitHook = std::function<bool(const QString &fileName, TProfileWai
 // Installs the hook (an empty one removes it) and returns the one before.
 // Without a hook a write waits up to 5 s for the lock, then fails.
 TProfileWaitHook SetProfileWaitHook(TProfileWaitHook hook);
+
+// ---- other files shared by processes ------------------------------------------
+
+// How a read of a shared file came out.
+enum class TSharedRead {
+    Read,       // bytes hold the whole file
+    Missing,    // there is no file of that name
+    NotRegular, // a FIFO, device, socket or directory in its place (after links)
+    TooLarge,   // larger than the cap
+    Failed,     // it cannot be opened or read
+};
+
+// Reads a file the way the settings file is read: opened without blocking
+// (a FIFO never stops the program), taken only when it is a regular file
+// after its links, and never more than maxSize bytes (a file that grows
+// while it is read is cut off there and reads as TooLarge).
+TSharedRead ReadSharedFile(const QString &path, qint64 maxSize, QByteArray &bytes);
+
+// The turn at changing a file that other processes change too, taken as the
+// settings file's writers take theirs (the same lock file ".<name>.lock"
+// beside the file the links lead to), so that a read, merge and replace by
+// one is never lost to another's. A lock another process holds is waited for
+// as a settings write waits: hook (when given) is asked as a TProfileWaitHook
+// is; without one the wait ends after 5 s.
+class TSharedFileTurn final
+{
+public:
+    explicit TSharedFileTurn(const QString &path, const TProfileWaitHook &hook = {});
+    ~TSharedFileTurn();
+    TSharedFileTurn(const TSharedFileTurn &) = delete;
+    TSharedFileTurn &operator=(const TSharedFileTurn &) = delete;
+
+    // Whether the change may go ahead: the turn is held, or the file system
+    // knows no locks. False when the wait was given up, and when the file
+    // is no regular file (nor missing) after its links.
+    bool MayWrite() const;
+    // The file a replacement goes to: the path, its links followed.
+    const QByteArray &Target() const { return target_; }
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+    QByteArray target_;
+    bool mayWrite_ = false;
+};

@@ -1,5 +1,7 @@
 // The freedesktop home trash, written to by the program itself.
 #include "platform/system/trash.h"
+#include "platform/system/filecopy.h"
+#include "platform/system/filenames.h"
 #include "platform/system/replacefile.h"
 
 #include "platform/system/paths.h"
@@ -28,20 +30,26 @@ QString numberedName(const QString &name, int n)
     return name.left(dot) + QLatin1Char('.') + QString::number(n) + name.mid(dot);
 }
 
-// The path as the trash info records it: absolute, percent-encoded as a
-// URL path is, "/" kept, as the freedesktop.org trash format asks.
+// The path as the trash info records it: absolute, its bytes percent-encoded
+// as a URL path is, "/" kept, as the freedesktop.org trash format asks (a
+// name that is no UTF-8 keeps its bytes).
 QByteArray infoPath(const QString &absolute)
 {
-    return QUrl::toPercentEncoding(absolute, "/");
+    return EncodeFileName(absolute).toPercentEncoding("/");
+}
+
+void removeFile(const QString &path)
+{
+    ::unlink(EncodeFileName(path).constData());
 }
 
 // Copies a file whose trash lies on another file system, then removes it.
 bool copyThenRemove(const QString &from, const QString &to)
 {
-    if (!QFile::copy(from, to))
+    if (!CopyFileProgress(from, to, nullptr, TCopyMode::cmNoReplace))
         return false;
-    if (!QFile::remove(from)) {
-        QFile::remove(to);
+    if (::unlink(EncodeFileName(from).constData()) != 0) {
+        removeFile(to);
         return false;
     }
     return true;
@@ -62,9 +70,10 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
             *error = why;
         return false;
     };
+    // Names are taken as bytes throughout: a name that is no UTF-8 too.
     const QFileInfo source(path);
-    if (!source.exists() && !source.isSymLink())
-        return fail(Tr(QStringLiteral("%1 does not exist")).arg(path));
+    if (!FileOrLinkExists(path))
+        return fail(Tr(QStringLiteral("%1 does not exist")).arg(DisplayFileName(path)));
     const QString trash = HomeTrashDir();
     if (trash.isEmpty())
         return fail(Tr(QStringLiteral("there is no data folder for the trash")));
@@ -81,7 +90,7 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
         const QString infoFile = info + QLatin1Char('/') + name + QStringLiteral(".trashinfo");
         const QString target = files + QLatin1Char('/') + name;
         // The info file reserves the name: made only where none is.
-        const int fd = ::open(QFile::encodeName(infoFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(EncodeFileName(infoFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -90,23 +99,23 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
         const bool written = WriteAllTo(fd, infoText);
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
-            QFile::remove(infoFile);
+            removeFile(infoFile);
             return fail(Tr(QStringLiteral("the trash cannot be written")));
         }
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        if (FileOrLinkExists(target)) {
             // A file without its info file: leave it, take the next name.
-            QFile::remove(infoFile);
+            removeFile(infoFile);
             continue;
         }
-        const QByteArray from = QFile::encodeName(source.absoluteFilePath());
-        const QByteArray to = QFile::encodeName(target);
+        const QByteArray from = EncodeFileName(source.absoluteFilePath());
+        const QByteArray to = EncodeFileName(target);
         bool moved = ::rename(from.constData(), to.constData()) == 0;
         if (!moved && errno == EXDEV)
             moved = copyThenRemove(source.absoluteFilePath(), target);
         if (!moved) {
             const QString why = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(infoFile);
-            return fail(Tr(QStringLiteral("%1 cannot be moved to the trash: %2")).arg(path, why));
+            removeFile(infoFile);
+            return fail(Tr(QStringLiteral("%1 cannot be moved to the trash: %2")).arg(DisplayFileName(path), why));
         }
         if (trashedAs)
             *trashedAs = target;
@@ -117,15 +126,15 @@ bool MoveToTrash(const QString &path, QString *trashedAs, QString *error, const 
 
 bool RestoreFromTrash(const QString &trashedAs, const QString &original)
 {
-    if (QFileInfo::exists(original))
+    if (FileOrLinkExists(original))
         return false;
-    const QByteArray from = QFile::encodeName(trashedAs), to = QFile::encodeName(original);
+    const QByteArray from = EncodeFileName(trashedAs), to = EncodeFileName(original);
     bool ok = ::rename(from.constData(), to.constData()) == 0;
     if (!ok && errno == EXDEV)
         ok = copyThenRemove(trashedAs, original);
     if (!ok)
         return false;
     const QFileInfo t(trashedAs);
-    QFile::remove(t.absolutePath() + QStringLiteral("/../info/") + t.fileName() + QStringLiteral(".trashinfo"));
+    removeFile(t.absolutePath() + QStringLiteral("/../info/") + t.fileName() + QStringLiteral(".trashinfo"));
     return true;
 }
