@@ -3,6 +3,8 @@
 
 #include "dialogs/messagedialogs.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/system/filenames.h"
+#include "platform/system/paths.h"
 #include "platform/system/translation.h"
 #include "platform/system/trash.h"
 
@@ -11,12 +13,29 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TFormInstalledByZelvar::TFormInstalledByZelvar(QWidget *parent, const QString &logPath)
-    : QDialog(parent), log_(logPath)
+#include <algorithm>
+
+namespace {
+
+// The problems list shows this many lines; more scroll.
+constexpr int ProblemLinesShown = 6;
+
+} // namespace
+
+QString TFormInstalledByZelvar::DefaultFontsDir()
+{
+    const QString data = GetWindowsDir();
+    return data.isEmpty() ? QString() : data + QLatin1Char('/') + FontsSubdir();
+}
+
+TFormInstalledByZelvar::TFormInstalledByZelvar(QWidget *parent, const QString &logPath, const QString &fontsDir)
+    : QDialog(parent), log_(logPath), fontsDir_(fontsDir)
 {
     setObjectName(QStringLiteral("FormInstalledByZelvar"));
     setWindowTitle(Tr(QStringLiteral("Installed by Zelvar")));
@@ -39,6 +58,15 @@ TFormInstalledByZelvar::TFormInstalledByZelvar(QWidget *parent, const QString &l
     LabelProblems->setTextFormat(Qt::PlainText);
     LabelProblems->setAccessibleName(Tr(QStringLiteral("Problems")));
     layout->addWidget(LabelProblems);
+    // However damaged the log, its problems take a few lines: they scroll.
+    TextProblems = new QPlainTextEdit;
+    TextProblems->setObjectName(QStringLiteral("TextProblems"));
+    TextProblems->setReadOnly(true);
+    TextProblems->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TextProblems->setAccessibleName(Tr(QStringLiteral("Problems with the install log")));
+    TextProblems->setMaximumHeight(TextProblems->fontMetrics().lineSpacing() * ProblemLinesShown
+                                   + 2 * TextProblems->frameWidth() + 8);
+    layout->addWidget(TextProblems);
     auto *buttons = new QDialogButtonBox;
     ButtonRemove = buttons->addButton(Tr(QStringLiteral("Remove")), QDialogButtonBox::ActionRole);
     ButtonRemove->setObjectName(QStringLiteral("ButtonRemove"));
@@ -54,13 +82,51 @@ TFormInstalledByZelvar::TFormInstalledByZelvar(QWidget *parent, const QString &l
             [this] { ButtonRemove->setEnabled(!ListInstalled->selectedItems().isEmpty()); });
     resize(640, 360);
     Reload();
+    fitScreen();
+}
+
+void TFormInstalledByZelvar::fitScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // The frame takes some room too.
+    const QSize most(std::max(200, free.width() - 40), std::max(150, free.height() - 60));
+    setMaximumSize(std::max(most.width(), minimumSizeHint().width()), most.height());
+    resize(std::min(width(), most.width()), std::min(height(), most.height()));
+}
+
+void TFormInstalledByZelvar::showProblems(const QStringList &problems)
+{
+    TextProblems->setVisible(problems.size() > 1);
+    if (problems.size() <= 1) {
+        LabelProblems->setText(problems.value(0));
+        TextProblems->clear();
+        return;
+    }
+    // Damaged lines past the ones told one by one count too.
+    const int untold = std::max(0, log_.DamagedLines() - TInstallLog::ToldLines);
+    const int count = int(problems.size()) + (untold > 0 ? untold - 1 : 0);
+    LabelProblems->setText(Tr(QStringLiteral("%1 problems with the install log %2:")).arg(count).arg(log_.Path()));
+    TextProblems->setPlainText(problems.join(QLatin1Char('\n')));
 }
 
 void TFormInstalledByZelvar::Reload()
 {
     log_.Read();
     ListInstalled->clear();
-    shown_ = log_.Entries();
+    QStringList problems = log_.Problems();
+    shown_.clear();
+    // Only files in the font folder are Zelvar's to take back: a line that
+    // points elsewhere is told and never offered.
+    for (const TInstallLogEntry &e : log_.Entries()) {
+        if (InFontFolder(e.target, fontsDir_))
+            shown_ << e;
+        else
+            problems << Tr(QStringLiteral("%1 is not in the font folder %2: Zelvar takes back only fonts it installed there."))
+                            .arg(DisplayFileName(QDir::toNativeSeparators(e.target)), fontsDir_);
+    }
     std::stable_sort(shown_.begin(), shown_.end(),
                      [](const TInstallLogEntry &a, const TInstallLogEntry &b) { return a.time > b.time; });
     for (const TInstallLogEntry &e : shown_) {
@@ -69,15 +135,14 @@ void TFormInstalledByZelvar::Reload()
         item->setText(0, ShownFamilyName(e.family));
         item->setText(1, style.isEmpty() ? QStringLiteral("Regular") : style);
         item->setText(2, e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        item->setText(3, QDir::toNativeSeparators(e.target));
-        item->setToolTip(3, Tr(QStringLiteral("from %1")).arg(QDir::toNativeSeparators(e.source)));
+        item->setText(3, DisplayFileName(QDir::toNativeSeparators(e.target)));
+        item->setToolTip(3, Tr(QStringLiteral("from %1")).arg(DisplayFileName(QDir::toNativeSeparators(e.source))));
     }
     for (int c = 0; c < 3; ++c)
         ListInstalled->resizeColumnToContents(c);
-    QStringList problems = log_.Problems();
     if (shown_.isEmpty() && problems.isEmpty())
         problems << Tr(QStringLiteral("Zelvar has installed no font that it can take back."));
-    LabelProblems->setText(problems.join(QLatin1Char('\n')));
+    showProblems(problems);
     ButtonRemove->setEnabled(false);
 }
 
@@ -89,8 +154,13 @@ void TFormInstalledByZelvar::ButtonRemoveClick()
         const TInstallLogEntry &e = shown_.at(ListInstalled->indexOfTopLevelItem(item));
         if (taken.contains(e))
             continue;
+        if (!InFontFolder(e.target, fontsDir_)) {
+            problems << Tr(QStringLiteral("%1 is not in the font folder %2: Zelvar takes back only fonts it installed there."))
+                            .arg(DisplayFileName(QDir::toNativeSeparators(e.target)), fontsDir_);
+            continue;
+        }
         if (!log_.StillInstalled(e.target)) {
-            if (!QFileInfo::exists(e.target)) {
+            if (!FileOrLinkExists(e.target)) {
                 // Gone already: its entry goes, nothing else can.
                 gone << e.target;
                 taken << e;

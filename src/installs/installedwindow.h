@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -16,13 +17,20 @@ class TFormInstalledByZelvar final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormInstalledByZelvar(QWidget *parent = nullptr, const QString &logPath = TInstallLog::DefaultPath());
+    // fontsDir: the font folder Zelvar installs into; only files in it are
+    // taken back.
+    explicit TFormInstalledByZelvar(QWidget *parent = nullptr, const QString &logPath = TInstallLog::DefaultPath(),
+                                    const QString &fontsDir = DefaultFontsDir());
+    // The user's font folder, as the main window installs into it.
+    static QString DefaultFontsDir();
 
-    // Controls: the list (one row per logged install, newest first: family,
-    // style, installed at, file), what could not be read of the log, and the
-    // buttons.
+    // Controls: the list (one row per logged install in the font folder,
+    // newest first: family, style, installed at, file), the problems with the
+    // log (LabelProblems: one problem, or how many there are; TextProblems:
+    // the list of them, scrolling, when there are several), and the buttons.
     QTreeWidget *ListInstalled = nullptr;
     QLabel *LabelProblems = nullptr;
+    QPlainTextEdit *TextProblems = nullptr;
     QPushButton *ButtonRemove = nullptr;
     QPushButton *ButtonClose = nullptr;
 
@@ -39,7 +47,12 @@ public:
     const QString &RemoveProblems() const { return removeProblems_; }
 
 private:
+    void showProblems(const QStringList &problems);
+    // Keeps the window within the screen's free area.
+    void fitScreen();
+
     TInstallLog log_;
+    QString fontsDir_;
     QList<TInstallLogEntry> shown_; // in the list's order
     QList<TInstallLogEntry> removed_;
     QString removeProblems_;
