@@ -3,6 +3,7 @@
 #include "installs/installcheck.h"
 
 #include "platform/fonts/fontresources.h"
+#include "platform/system/filenames.h"
 #include "platform/system/translation.h"
 
 #include <QDir>
@@ -92,6 +93,11 @@ TInstallCheck CheckBeforeInstall(const QString &source, int faceIndex, const QSt
     for (const TInstalledFace &f : InstalledFontFaces())
         if (sameFamily(f.families, family) && sameStyle(f.styles, style))
             add(f.file, 0);
+    // Zelvar's own installs count at once: fontconfig's list learns of a
+    // file only when it reads the folder again, which may be a run later.
+    for (const TInstallLogEntry &e : log.Entries())
+        if (sameFamily({e.family}, family) && sameStyle({e.style}, style) && FileOrLinkExists(e.target))
+            add(e.target, 0);
     if (check.versions.isEmpty())
         return check;
 
