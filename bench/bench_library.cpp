@@ -480,19 +480,30 @@ void FontconfigLanguageList(benchmark::State &state, const char *pattern)
     FcConfig *config = LibraryFontConfig(state);
     if (!config)
         return;
-    int found = 0;
+    int found = 0, instances = 0;
     for (auto _ : state) {
         FcPattern *p = FcNameParse(reinterpret_cast<const FcChar8 *>(pattern));
         FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
         FcFontSet *set = FcFontList(config, p, objects);
         found = set ? set->nfont : 0;
         benchmark::DoNotOptimize(found);
+        state.PauseTiming();
+        // fontconfig lists a variable font's named instances as faces of
+        // their own (index above 0xffff); the library holds one face.
+        instances = 0;
+        for (int i = 0; i < found; ++i) {
+            int index = 0;
+            if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index > 0xffff)
+                ++instances;
+        }
+        state.ResumeTiming();
         if (set)
             FcFontSetDestroy(set);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(p);
     }
     state.counters["faces"] = found;
+    state.counters["named_instances"] = instances;
     if (found == 0)
         state.SkipWithError("fontconfig listed nothing");
 }
