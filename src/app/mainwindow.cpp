@@ -527,9 +527,11 @@ void TFormZelvar::FormClose()
     settingsLockGivenUp_ = false;
     try {
         restorer_->SaveAllWindows();
-        // The inspector's placement, when it was opened in this run.
+        // The inspector's and the library's placement, when they were opened
+        // in this run.
         if (inspector_)
             restorer_->SaveWin(inspector_);
+        SaveLibraryPlacement();
     } catch (const std::exception &) {
         placementGivenUp_ = settingsLockGivenUp_;
     }

@@ -32,6 +32,7 @@ class TDriveComboBox;
 class TFormAbout2;
 class TFormCompare;
 class TFormInspector;
+class TFormLibrary;
 class TDirectoryListBox;
 class TFileListBox;
 class TFontLoader;
@@ -192,6 +193,19 @@ public:
     void SpeedButtonInspectorClick();
     // The inspector window; null until first opened.
     TFormInspector *Inspector() const { return inspector_; }
+    // Ctrl+L: the font library window (made on first use), raised.
+    void ShowLibraryWindow();
+    // The library window; null until first opened.
+    TFormLibrary *LibraryWindow() const { return library_; }
+    // Where the library window takes the installed fonts' files from when it
+    // is made (fontconfig's list unless set; tests give their own).
+    void SetLibraryInstalledFiles(std::function<QStringList()> source) { libraryInstalled_ = std::move(source); }
+    // Shows a face of a font file as opening it does (the browser shows its
+    // folder, the file selected), then that face of a collection.
+    void ShowFileFace(const QString &path, int face);
+    // A face of a file joins the compare window, which shows without taking
+    // the keys.
+    void AddFileToCompare(const QString &file, int face);
 
     // Where the About button gets its window (owned by the application): asked
     // on each click, so that the window need be made only once it is wanted.
@@ -272,7 +286,12 @@ private:
     void SetUpMoreMenu();
     // The compare entries of the drop-down (mainwindow_compare.cpp).
     void SetUpCompareEntries();
+    // The library's entry of the drop-down (mainwindow_library.cpp).
+    void SetUpLibraryEntry();
+    // Its placement, at close, when it was opened in this run.
+    void SaveLibraryPlacement();
     TFormCompare *CompareWindow();
+    void ShowCompareWithoutKeys(TFormCompare *window);
     // The inspector: its button and key, and the font it is told to show.
     void CreateInspectorControls();
     void FollowInInspector();
@@ -321,4 +340,6 @@ private:
     QString lastInstalledSource_; // the file the last install copied
     QPointer<TFormCompare> compare_;
     TFormInspector *inspector_ = nullptr;
+    TFormLibrary *library_ = nullptr;
+    std::function<QStringList()> libraryInstalled_;
 };

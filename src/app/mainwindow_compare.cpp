@@ -34,16 +34,32 @@ void TFormZelvar::AddShownToCompare()
         StatusBar1->showMessage(Tr(QStringLiteral("No font is shown to add to compare.")), 5000);
         return;
     }
+    if (!shown_->File().isEmpty()) {
+        AddFileToCompare(shown_->File(), shown_->Face());
+        return;
+    }
     TFormCompare *window = CompareWindow();
-    const QString said = shown_->File().isEmpty() ? window->AddInstalledFamily(shown_->Family())
-                                                  : window->AddFile(shown_->File(), shown_->Face());
+    const QString said = window->AddInstalledFamily(shown_->Family());
+    ShowCompareWithoutKeys(window);
+    StatusBar1->showMessage(said, 5000);
+}
+
+void TFormZelvar::AddFileToCompare(const QString &file, int face)
+{
+    TFormCompare *window = CompareWindow();
+    const QString said = window->AddFile(file, face);
+    ShowCompareWithoutKeys(window);
+    StatusBar1->showMessage(said, 5000);
+}
+
+void TFormZelvar::ShowCompareWithoutKeys(TFormCompare *window)
+{
     // The user may go on stepping through the folder: the window shows
     // without taking the keys from this one.
     if (!window->isVisible()) {
         window->setAttribute(Qt::WA_ShowWithoutActivating);
         window->show();
     }
-    StatusBar1->showMessage(said, 5000);
 }
 
 void TFormZelvar::ShowCompareWindow()

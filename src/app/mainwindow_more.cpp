@@ -1,6 +1,6 @@
 // The main window's drop-down of the additions beside the font size: install
-// another version of the face shown, the fonts Zelvar installed, and their
-// keys.
+// another version of the face shown, the fonts Zelvar installed, compare, the
+// font library, and their keys.
 #include "app/mainwindow.h"
 
 #include "fontres/fontloader.h"
@@ -47,6 +47,7 @@ void TFormZelvar::SetUpMoreMenu()
             [this, install] { install->setEnabled(!FontLoader->TTFFileNames().isEmpty()); });
     SpeedButtonMore->setMenu(MenuMore);
     SetUpCompareEntries();
+    SetUpLibraryEntry();
 }
 
 void TFormZelvar::ShowInstalledByZelvar()
@@ -75,4 +76,5 @@ void TFormZelvar::ShowInstalledByZelvar()
         if (lastInstalledSource_ == e.source)
             lastInstalledSource_.clear();
     }
+    ShownFontTakenBack(window.Removed());
 }
