@@ -171,6 +171,19 @@ TEST_F(LibraryWindow, FacesAppearAsTheUpdateReadsThemAndStayInTheIndex)
     QTRY_COMPARE_WITH_TIMEOUT(later.Model()->rowCount(), 0, UpdateWait);
 }
 
+TEST_F(LibraryWindow, AFontPutIntoALibraryFolderShowsUpWhileTheWindowIsOpen)
+{
+    // A folder inside the library folder is watched as well.
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/more")));
+    TFormLibrary &w = openIndexed();
+    ASSERT_EQ(listed(), AllFaces);
+    ASSERT_TRUE(QFile::copy(LibraryFont(QStringLiteral("mono-unflagged.ttf")),
+                            folder + QStringLiteral("/more/mono-unflagged.ttf")));
+    // Well before the update of every minute.
+    QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("mono-unflagged.ttf")), 30000);
+    EXPECT_EQ(w.Model()->rowCount(), int(AllFaces.size()) + 1);
+}
+
 TEST_F(LibraryWindow, TypingSearchesAndABadQueryShowsWhereAndWhy)
 {
     TFormLibrary &w = openIndexed();
