@@ -754,7 +754,10 @@ void TFormLibrary::CurrentChanged()
     if (!face || face->faceId == pickedFace_)
         return;
     pickedFace_ = face->faceId;
-    if (!face->missing)
+    // A face that is not there or cannot be read shows its problem in its
+    // row; the main window would only say so again, in a message box, at
+    // every step through the list.
+    if (!face->missing && !face->broken)
         emit FacePicked(face->path, face->faceIndex);
 }
 

@@ -105,7 +105,8 @@ public:
     static constexpr int UpdateInterval = 60000;
 
 signals:
-    // The current result changed to this face of this file.
+    // The current result changed to this face of this file (not told for a
+    // face whose file is missing or broken).
     void FacePicked(const QString &path, int faceIndex);
     void InspectRequested(const QString &path, int faceIndex);
     void CompareRequested(const QString &path, int faceIndex);

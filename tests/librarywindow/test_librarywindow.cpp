@@ -396,6 +396,7 @@ TEST_F(LibraryWindow, TheCurrentFaceGoesWhereItIsAsked)
     type(QStringLiteral("broken"));
     QTRY_COMPARE(w.Model()->rowCount(), 1);
     w.SetCurrentRow(0);
+    EXPECT_EQ(picked.count(), 1); // its row says what is wrong; nothing to show
     EXPECT_FALSE(w.ButtonInstall->isEnabled());
     EXPECT_TRUE(w.ButtonShowInFolder->isEnabled());
 }
