@@ -799,7 +799,9 @@ void TFormLibrary::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    // Opened: the index is brought up to date, and kept so while open.
+    // Opened: the user may type a search at once; the index is brought up
+    // to date, and kept so while open.
+    EditSearch->setFocus(Qt::OtherFocusReason);
     if (opened_ && library_->ReloadIfChanged())
         SearchNow();
     UpdateIndex();
