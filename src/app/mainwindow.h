@@ -28,6 +28,7 @@ class QToolButton;
 class QListWidget;
 class QMenu;
 struct TFontFacts;
+struct TInstallLogEntry;
 class TDriveComboBox;
 class TFormAbout2;
 class TFormCompare;
@@ -280,8 +281,9 @@ private:
     // installed first unless checkAlways is false and the face shown was
     // just installed; and the install's record in the log.
     void InstallShownFace(bool checkAlways);
-    void RecordInstall(const QString &source, const QString &target, const QString &replaced,
-                       const QString &family, const QString &style);
+    // After installs were taken back: the face shown tells at once whether
+    // it is still installed (mainwindow_install.cpp).
+    void ShownFontTakenBack(const QList<TInstallLogEntry> &removed);
     // The additions' drop-down and keys (mainwindow_more.cpp).
     void SetUpMoreMenu();
     // The compare entries of the drop-down (mainwindow_compare.cpp).

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace {
 
@@ -32,6 +33,26 @@ constexpr qint64 CopyInWindowBytes = qint64(8) << 20;
 bool FileExists(const QString &path)
 {
     return FileOrLinkExists(path);
+}
+
+// Logs an install (the entry of the file it replaced goes in the same
+// write); the message to show when that failed, else "".
+QString recordInstall(const QString &source, const QString &target, const QString &replaced, const QString &family,
+                      const QString &style)
+{
+    TInstallLogEntry entry;
+    entry.source = QFileInfo(source).absoluteFilePath();
+    entry.target = target;
+    entry.time = QDateTime::currentDateTimeUtc();
+    entry.sha256 = FileSha256(target);
+    entry.family = family;
+    entry.style = style;
+    TInstallLog log;
+    QString why;
+    if (log.Record(entry, replaced.isEmpty() ? QStringList() : QStringList{replaced}, &why))
+        return {};
+    return Tr(QStringLiteral("The font is installed, but the install log was not written (%1):\nZelvar cannot take this install back."))
+        .arg(why);
 }
 
 } // namespace
@@ -167,6 +188,10 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
         ShowErrorBox(LoadStr(FileExists(target) ? 2015 : 2017));
         return;
     }
+    // Logged at once, on disk, before anything is said: a run that ends
+    // while a message is up leaves no install the log does not know, and a
+    // replace leaves the new file's hash in it.
+    const QString logProblem = recordInstall(source, target, replaced, family, style);
     lastInstalledSource_ = source;
     // The face is installed from now on; its family is listed once.
     if (FontLoader->TTFFileNames().value(0) == source) {
@@ -174,31 +199,31 @@ void TFormZelvar::InstallShownFace(bool checkAlways)
             AddSortedItem(ListBoxInstalledFonts, family);
         SetAutoSizeCaption(LabelFontInstalled, LoadStr(2001));
     }
-    ShowInfoBox(FmtLoadStr(2018, {family}));
     fontInstalled_ = true;
-    RecordInstall(source, target, replaced, family, style);
+    ShowInfoBox(FmtLoadStr(2018, {family}));
+    if (!logProblem.isEmpty())
+        ShowErrorBox(logProblem);
 }
 
-void TFormZelvar::RecordInstall(const QString &source, const QString &target, const QString &replaced,
-                                const QString &family, const QString &style)
+void TFormZelvar::ShownFontTakenBack(const QList<TInstallLogEntry> &removed)
 {
-    TInstallLog log;
-    QString why;
-    bool ok = true;
-    if (!replaced.isEmpty())
-        ok = log.RemoveTargets({replaced}, &why);
-    TInstallLogEntry entry;
-    entry.source = QFileInfo(source).absoluteFilePath();
-    entry.target = target;
-    entry.time = QDateTime::currentDateTimeUtc();
-    entry.sha256 = FileSha256(target);
-    entry.family = family;
-    entry.style = style;
-    if (ok)
-        ok = log.Append(entry, &why);
-    if (!ok)
-        ShowErrorBox(Tr(QStringLiteral("The font is installed, but the install log was not written (%1):\nZelvar cannot take this install back."))
-                         .arg(why));
+    QStringList files;
+    for (const TInstallLogEntry &e : removed) {
+        files << e.target;
+        // Its next click is an install again, checked as any.
+        if (lastInstalledSource_ == e.source)
+            lastInstalledSource_.clear();
+    }
+    FontLoader->NoteRemoved(files);
+    // The face shown says at once whether it is still installed, as after an install.
+    if (!shown_ || shown_->File().isEmpty() || FontLoader->TTFFileNames().value(0) != shown_->File())
+        return;
+    const bool installed = FontLoader->FontFlags().value(0).contains(QLatin1Char('I'));
+    if (installed == shown_->Installed())
+        return;
+    shown_->SetInstalled(installed);
+    SetAutoSizeCaption(LabelFontInstalled, installed ? LoadStr(2001) : QString());
+    SpeedButtonInstall->setEnabled(!installed);
 }
 
 void TFormZelvar::SpeedButtonUninstallClick()

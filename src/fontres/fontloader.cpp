@@ -275,6 +275,8 @@ bool TFontLoader::LoadFont(const QString &fileName, int faceIndex)
     ttfFileNames_.append(fileName);
     fontNames_.append(name);
     fontFlags_.append(flags);
+    entryNames_.append(names);
+    entryStyles_.append(facts.styles);
     fileIdentities_.append(identity);
     faceFamilies_.append(RegisteredFaceFamily(fileName, faceIndex));
     fontStyles_.append(facts.style);
@@ -293,8 +295,28 @@ bool TFontLoader::NoteInstalled(int entry, const QString &installedFile)
         installedFonts_.append(family);
     AddInstalledFace(QStringList{family} + FontFileFamilies(installedFile, faceIndexes_.value(entry)),
                      fontStyles_.value(entry));
+    const QString file = QFileInfo(installedFile).absoluteFilePath();
+    notedFaces_.last().file = file;
+    removedFiles_.erase(file);
     BroadcastFontChange();
     return !listed;
+}
+
+void TFontLoader::NoteRemoved(const QStringList &files)
+{
+    for (const QString &f : files)
+        removedFiles_.insert(QFileInfo(f).absoluteFilePath());
+    // Read again when next wanted, without them.
+    facesKnown_ = false;
+    installedFaceKeys_.clear();
+    familiesWithFaces_.clear();
+    installedFiles_.clear();
+    for (qsizetype i = 0; i < fontFlags_.size(); ++i) {
+        QString &flags = fontFlags_[i];
+        flags.remove(QLatin1Char('I'));
+        if (isInstalledFace(ttfFileNames_.at(i), entryNames_.value(i), entryStyles_.value(i)))
+            flags += QLatin1Char('I');
+    }
 }
 
 bool TFontLoader::LoadInstead(const QString &fileName, int faceIndex)
@@ -322,6 +344,7 @@ bool TFontLoader::LoadFirstReadableFaceInstead(const QString &fileName)
 void TFontLoader::AddInstalledFace(const QStringList &families, const QString &style)
 {
     knowInstalledFaces();
+    notedFaces_.append({families, style, QString()});
     for (const QString &family : families) {
         familiesWithFaces_.insert(installedKey(family));
         installedFaceKeys_.insert(installedKey(family) + QLatin1Char('\n') + style);
@@ -334,12 +357,24 @@ void TFontLoader::knowInstalledFaces()
         return;
     facesKnown_ = true;
     for (const TInstalledFace &face : InstalledFontFaces()) {
+        // A file taken away is gone, whatever the font system still lists.
+        if (!removedFiles_.empty() && removedFiles_.count(face.file) > 0)
+            continue;
         installedFiles_.insert(face.file);
         for (const QString &family : face.families) {
             const QString key = installedKey(family);
             familiesWithFaces_.insert(key);
             for (const QString &style : face.styles)
                 installedFaceKeys_.insert(key + QLatin1Char('\n') + style);
+        }
+    }
+    // What the caller recorded, unless its file was taken away since.
+    for (const NotedFace &noted : notedFaces_) {
+        if (!noted.file.isEmpty() && removedFiles_.count(noted.file) > 0)
+            continue;
+        for (const QString &family : noted.families) {
+            familiesWithFaces_.insert(installedKey(family));
+            installedFaceKeys_.insert(installedKey(family) + QLatin1Char('\n') + noted.style);
         }
     }
 }
@@ -429,6 +464,8 @@ bool TFontLoader::RemoveFont(int index)
     faceFamilies_.removeAt(index);
     fontStyles_.removeAt(index);
     faceIndexes_.removeAt(index);
+    entryNames_.removeAt(index);
+    entryStyles_.removeAt(index);
     return result;
 }
 
@@ -443,6 +480,8 @@ void TFontLoader::RemoveAllFonts()
     faceFamilies_.clear();
     fontStyles_.clear();
     faceIndexes_.clear();
+    entryNames_.clear();
+    entryStyles_.clear();
     // Files retired by earlier switches go too, unless this removal is
     // itself part of a switch.
     if (!FontReleaseDeferred())

@@ -69,6 +69,11 @@ public:
     // and every window is told that the fonts changed. True when the family
     // was not listed before.
     bool NoteInstalled(int entry, const QString &installedFile);
+    // After the caller took installed files away (moved them to the trash):
+    // their faces no longer count as installed, though the font system may
+    // still list them, and each entry's flag "I" is decided again. Families
+    // leave InstalledFonts by the caller's hand.
+    void NoteRemoved(const QStringList &files);
 
     // The one file shown instead of every entry: RemoveAllFonts, then
     // LoadFont. The files removed are let go of once the program is idle
@@ -137,6 +142,19 @@ private:
     FoldedTextSet installedFaceKeys_;
     FoldedTextSet familiesWithFaces_;
     std::unordered_set<QString> installedFiles_;
+    // Faces recorded as installed by the caller (with the installed file, ""
+    // when unknown), and files taken away since: the installed faces are
+    // read again from these and the font system's list.
+    struct NotedFace
+    {
+        QStringList families;
+        QString style;
+        QString file;
+    };
+    QList<NotedFace> notedFaces_;
+    std::unordered_set<QString> removedFiles_;
+    // Per entry, the names and styles its flag "I" was decided by.
+    QList<QStringList> entryNames_, entryStyles_;
 };
 
 // Searches pattern in buffer[0..highIndex]. On success position is the first

@@ -37,6 +37,8 @@ public:
     const QString &DrawFamily() const { return drawFamily_; }
     // This very face is installed (always, for an installed family).
     bool Installed() const { return installed_; }
+    // After its face was installed or taken back elsewhere.
+    void SetInstalled(bool installed) { installed_ = installed; }
     // The face's outlines are CFF: an OpenType font, not a TrueType one.
     bool CffOutlines() const { return cffOutlines_; }
     // The faces of a collection of several fonts; empty otherwise.

@@ -90,8 +90,9 @@ TInstallCheck CheckBeforeInstall(const QString &source, int faceIndex, const QSt
         }
         add(target, 0);
     }
+    // A file gone since fontconfig listed it is no installed version.
     for (const TInstalledFace &f : InstalledFontFaces())
-        if (sameFamily(f.families, family) && sameStyle(f.styles, style))
+        if (sameFamily(f.families, family) && sameStyle(f.styles, style) && FileOrLinkExists(f.file))
             add(f.file, 0);
     // Zelvar's own installs count at once: fontconfig's list learns of a
     // file only when it reads the folder again, which may be a run later.

@@ -5,7 +5,9 @@
 #include "fontres/fontloader.h"
 #include "installs/installedwindow.h"
 #include "installs/installlog.h"
+#include "dialogs/messagedialogs.h"
 #include "platform/fonts/fontresources.h"
+#include "platform/system/filenames.h"
 #include "platform/system/strings.h"
 #include "support/childprocess.h"
 #include "support/fonttestdata.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +30,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -249,6 +255,12 @@ TEST_F(InstallCheckWindow, InstalledFontsAreTakenBackIntoTheTrash)
     w.SpeedButtonInstall->click();
     ASSERT_TRUE(QFileInfo::exists(installed("zt.ttf")));
     ASSERT_FALSE(w.ListBoxInstalledFonts->findItems("Zelvar Taken Back", Qt::MatchExactly).isEmpty());
+    // Shown again after another folder, it counts as installed.
+    QDir().mkpath(sandbox.file("elsewhere"));
+    browse(sandbox.file("elsewhere"));
+    show(file);
+    ASSERT_EQ(w.LabelFontInstalled->text(), "(already installed)");
+    ASSERT_FALSE(w.SpeedButtonInstall->isEnabled());
 
     QStringList rows;
     QString problems;
@@ -275,6 +287,14 @@ TEST_F(InstallCheckWindow, InstalledFontsAreTakenBackIntoTheTrash)
     EXPECT_FALSE(FontLoader->InstalledFonts().contains("Zelvar Taken Back"));
     // The damaged line stays in the log.
     EXPECT_TRUE(ReadTestFile(TInstallLog::DefaultPath()).contains("not an entry"));
+    // The face shown is no longer installed, at once: it can be installed again.
+    EXPECT_EQ(w.LabelFontInstalled->text(), "");
+    ASSERT_TRUE(w.SpeedButtonInstall->isEnabled());
+    infos.clear();
+    w.SpeedButtonInstall->click();
+    EXPECT_EQ(infos, QStringList{"Font Zelvar Taken Back\nsuccessfully installed!"});
+    EXPECT_EQ(ReadTestFile(installed("zt.ttf")), ReadTestFile(file));
+    EXPECT_EQ(logged().size(), 1);
 }
 
 // Only a logged file that still holds the logged bytes is taken back.
@@ -299,6 +319,97 @@ TEST_F(InstallCheckWindow, AFileChangedSinceItsInstallIsNotTakenBack)
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(logged().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(sandbox.file("data/Trash/files/zt.ttf")));
+}
+
+// The install is in the log, with the hash of what is in the font folder,
+// by the time its success is told: a run killed while the message is up
+// leaves nothing the log does not know, a replace too.
+TEST_F(InstallCheckWindow, AnInstallIsLoggedBeforeItsSuccessIsTold)
+{
+    if (!makeVersions())
+        GTEST_SKIP() << "fontTools or DejaVu Sans is missing";
+    QList<QList<TInstallLogEntry>> atSuccess;
+    SetMessageHook([&](const QString &msg, TMessageKind kind) {
+        (kind == mkError ? errors : infos) << msg;
+        if (msg.contains("successfully installed"))
+            atSuccess << logged();
+        return 1;
+    });
+    auto &w = open();
+    show(v1);
+    w.SpeedButtonInstall->click();
+    show(v2);
+    installThisVersion("Replace");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    ASSERT_EQ(atSuccess.size(), 2);
+    ASSERT_EQ(atSuccess.at(0).size(), 1);
+    EXPECT_EQ(atSuccess.at(0).at(0).sha256, FileSha256(v1));
+    ASSERT_EQ(atSuccess.at(1).size(), 1);
+    EXPECT_EQ(atSuccess.at(1).at(0).sha256, FileSha256(v2));
+    EXPECT_EQ(atSuccess.at(1).at(0).target, installed("zv.ttf"));
+}
+
+// A second version installed in the same run, under another file name, is
+// noticed though fontconfig has not read the font folder again.
+TEST_F(InstallCheckWindow, AVersionInstalledInThisRunIsNoticed)
+{
+    const QString family = QStringLiteral("Zelvar Same Run");
+    const QString first = MakeFontVersion(sandbox, "fonts-src/one/first.ttf", family, "Version 1.0", 1.0);
+    const QString second = MakeFontVersion(sandbox, "fonts-src/two/second.ttf", family, "Version 2.0", 2.0);
+    if (first.isEmpty() || second.isEmpty())
+        GTEST_SKIP() << "fontTools or DejaVu Sans is missing";
+    auto &w = open();
+    show(first);
+    w.SpeedButtonInstall->click();
+    ASSERT_EQ(ReadTestFile(installed("first.ttf")), ReadTestFile(first));
+    show(second);
+    const QString message = installThisVersion("Cancel");
+    EXPECT_EQ(offered, (QStringList{"Beside", "Replace", "Cancel"}));
+    EXPECT_TRUE(message.startsWith("Another version of Zelvar Same Run is installed:\n" + installed("first.ttf")))
+        << message.toStdString();
+    EXPECT_EQ(EntriesOf(sandbox.file("data/fonts")), QStringList{"first.ttf"});
+}
+
+// A file whose name is no UTF-8 is logged by its bytes and its hash, and
+// taken back.
+TEST_F(InstallCheckWindow, AFileNameThatIsNoUtf8IsLoggedAndTakenBack)
+{
+    const QString made = fontNamed("Zelvar Name Bytes");
+    if (made.isEmpty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QByteArray bytes = ReadTestFile(made);
+    const QByteArray raw = QFile::encodeName(fontDir) + "/caf\xe9.ttf";
+    ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), raw.constData()), 0);
+    const QString file = DecodeFileName(raw);
+    const QString target = DecodeFileName(QFile::encodeName(sandbox.file("data/fonts")) + "/caf\xe9.ttf");
+    auto &w = open();
+    browse(fontDir);
+    clickFile(QStringLiteral("caf\uFFFD.ttf"));
+    ASSERT_EQ(w.ShownFile(), file);
+    w.SpeedButtonInstall->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    ASSERT_TRUE(FileOrLinkExists(target));
+    const QList<TInstallLogEntry> log = logged();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(EncodeFileName(log.at(0).target), EncodeFileName(target));
+    EXPECT_EQ(EncodeFileName(log.at(0).source), raw);
+    EXPECT_EQ(log.at(0).sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+
+    TFormInstalledByZelvar window(&w);
+    EXPECT_EQ(window.LabelProblems->text(), "");
+    ASSERT_EQ(window.ListInstalled->topLevelItemCount(), 1);
+    window.ListInstalled->topLevelItem(0)->setSelected(true);
+    window.ButtonRemoveClick();
+    EXPECT_EQ(window.RemoveProblems(), "");
+    EXPECT_EQ(window.Removed().size(), 1);
+    EXPECT_FALSE(FileOrLinkExists(target));
+    const QByteArray trashed = QFile::encodeName(sandbox.file("data/Trash/files")) + "/caf\xe9.ttf";
+    EXPECT_EQ(FileSha256(DecodeFileName(trashed)), log.at(0).sha256);
+    EXPECT_TRUE(logged().isEmpty());
+    // The sandbox's own removal goes by Qt's names, which cannot name these.
+    ::unlink(trashed.constData());
+    ::unlink((QFile::encodeName(sandbox.file("data/Trash/info")) + "/caf\xe9.ttf.trashinfo").constData());
+    ::unlink(raw.constData());
 }
 
 } // namespace
