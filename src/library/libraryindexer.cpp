@@ -46,7 +46,9 @@ TIndexedFile readFile(const QString &path, const TFileIdentity &seen, int origin
     f.path = path;
     f.origin = origin;
     f.identity = seen;
-    QByteArray bytes;
+    // One buffer per reading thread, reused from file to file: a fresh one
+    // for each file would cost the kernel new pages every time.
+    thread_local QByteArray bytes;
     const QString why = ReadWholeFile(path, MaxFontFileBytes, &bytes, &f.identity);
     if (!why.isEmpty()) {
         f.problem = why;
@@ -129,8 +131,8 @@ TIndexOutcome UpdateLibraryIndex(TLibraryStore &store, const QStringList &instal
         }
     }
     for (const QString &file : installedFiles) {
-        TFileIdentity identity;
-        if (!IdentityOf(file, &identity))
+        const TFileIdentity identity = FileIdentityOf(file);
+        if (!identity.Valid())
             continue;
         Found &f = found[file];
         if (f.origin == 0)

@@ -6,6 +6,7 @@
 #include "platform/system/translation.h"
 #include "platform/system/paths.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QThread>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -134,6 +136,11 @@ private:
     bool done_ = false;
 };
 
+// The index in memory, when the file cannot be had: one database that every
+// connection of this program shares (SQLite's memdb, named with a "/"), so
+// that the indexer's thread and the window see the same index.
+constexpr const char *MemoryIndexUri = "file:/zelvar-library-index?vfs=memdb";
+
 int userVersion(sqlite3 *db, const char *schema)
 {
     const QByteArray sql = QByteArray("PRAGMA ") + schema + ".user_version";
@@ -163,7 +170,7 @@ CREATE TABLE IF NOT EXISTS faces(
   scripts TEXT, features TEXT, axes TEXT, languages TEXT, near_languages TEXT,
   characters BLOB,
   folded_names TEXT,
-  facts TEXT,
+  facts BLOB,
   UNIQUE(file, face_index));
 )sql";
 
@@ -226,6 +233,72 @@ QString joinAxes(const QList<TFaceAxis> &axes)
     tags.sort();
     tags.removeDuplicates();
     return tags.join(QLatin1Char(' '));
+}
+
+// The facts the index keeps beside its searchable columns (names, version,
+// axes, instances, language systems and the rest), packed in a binary form
+// that costs far less to make than text; JSON is made only when asked for.
+// The characters, languages, scripts and features have columns of their own.
+constexpr quint8 PackedFactsVersion = 1;
+
+QByteArray packFacts(const TFaceFacts &f)
+{
+    QByteArray out;
+    out.reserve(512);
+    QDataStream d(&out, QIODevice::WriteOnly);
+    d.setVersion(QDataStream::Qt_6_0);
+    d << PackedFactsVersion << qint32(f.names.size());
+    for (const TFaceName &n : f.names)
+        d << n.nameId << n.platform << n.language << n.languageTag << n.text;
+    d << f.family << f.style << f.fullName << f.postScriptName << f.version << f.revision << qint32(f.weight)
+      << qint32(f.width) << qint32(f.slant) << qint32(f.outline) << f.variable << qint32(f.axes.size());
+    for (const TFaceAxis &a : f.axes)
+        d << a.tag << a.minimum << a.defaultValue << a.maximum;
+    d << qint32(f.instances.size());
+    for (const TFaceInstance &i : f.instances)
+        d << i.name << i.coordinates;
+    d << f.languageSystems << f.monospaced << f.colour << qint32(f.fsType) << qint32(f.glyphCount);
+    return out;
+}
+
+TFaceFacts unpackFacts(const QByteArray &bytes)
+{
+    TFaceFacts f;
+    QDataStream d(bytes);
+    d.setVersion(QDataStream::Qt_6_0);
+    quint8 version = 0;
+    qint32 count = 0;
+    d >> version >> count;
+    if (version != PackedFactsVersion || d.status() != QDataStream::Ok)
+        return f;
+    for (qint32 i = 0; i < count && d.status() == QDataStream::Ok; ++i) {
+        TFaceName n;
+        d >> n.nameId >> n.platform >> n.language >> n.languageTag >> n.text;
+        f.names.append(n);
+    }
+    qint32 weight = 0, width = 0, slant = 0, outline = 0;
+    d >> f.family >> f.style >> f.fullName >> f.postScriptName >> f.version >> f.revision >> weight >> width >> slant
+        >> outline >> f.variable >> count;
+    f.weight = weight;
+    f.width = width;
+    f.slant = slant;
+    f.outline = TOutlineKind(outline);
+    for (qint32 i = 0; i < count && d.status() == QDataStream::Ok; ++i) {
+        TFaceAxis a;
+        d >> a.tag >> a.minimum >> a.defaultValue >> a.maximum;
+        f.axes.append(a);
+    }
+    d >> count;
+    for (qint32 i = 0; i < count && d.status() == QDataStream::Ok; ++i) {
+        TFaceInstance instance;
+        d >> instance.name >> instance.coordinates;
+        f.instances.append(instance);
+    }
+    qint32 fsType = -1, glyphs = 0;
+    d >> f.languageSystems >> f.monospaced >> f.colour >> fsType >> glyphs;
+    f.fsType = fsType;
+    f.glyphCount = glyphs;
+    return f;
 }
 
 QJsonObject jsonOfFacts(const TFaceFacts &f)
@@ -335,9 +408,11 @@ void TLibraryStore::OpenIndex(const QString &file)
 {
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    const QByteArray name = file.isEmpty() ? QByteArray(":memory:") : EncodeFileName(file);
+    const QByteArray name = file.isEmpty() ? QByteArray(MemoryIndexUri) : EncodeFileName(file);
     const int rc = sqlite3_open_v2(name.constData(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX
+                                       | (file.isEmpty() ? SQLITE_OPEN_URI : 0),
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
         sqlite3_close_v2(db_);
@@ -444,22 +519,31 @@ QStringList TLibraryStore::Open()
 
 void TLibraryStore::SwitchToMemory(const QString &why)
 {
-    // Copy what the index holds into memory and go on there.
-    sqlite3 *memory = nullptr;
-    if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(memory);
-        throw TStoreError(SQLITE_NOMEM, QStringLiteral("out of memory"));
-    }
-    if (sqlite3_backup *b = sqlite3_backup_init(memory, "main", db_, "main")) {
-        sqlite3_backup_step(b, -1);
-        sqlite3_backup_finish(b);
-    }
+    // Copy what the index holds into memory and go on there, unless another
+    // connection of this program did so first. The rows are copied (a page
+    // copy would carry the file's write-ahead-log mode, which memory has not).
+    const QString file = paths_.indexFile;
     const bool hadUser = userAttached_;
     sqlite3_close_v2(db_);
-    db_ = memory;
-    inMemory_ = true;
-    exec(db_, "PRAGMA foreign_keys=ON");
-    MakeIndexSchema();
+    db_ = nullptr;
+    userAttached_ = false;
+    OpenIndex(QString());
+    if (!file.isEmpty()) {
+        Transaction t(db_);
+        Statement count(db_, "SELECT count(*) FROM files");
+        if (count.Step() && count.Int(0) == 0) {
+            Statement attach(db_, "ATTACH DATABASE ?1 AS old");
+            attach.Bind(1, QStringLiteral("file:%1?mode=ro").arg(QString::fromUtf8(QUrl::toPercentEncoding(file, "/"))));
+            try {
+                attach.Run();
+                exec(db_, "INSERT INTO main.files SELECT * FROM old.files; INSERT INTO main.faces SELECT * FROM old.faces");
+            } catch (const TStoreError &) {
+                // What cannot be read again is read from the fonts again.
+            }
+        }
+        t.Commit();
+        sqlite3_exec(db_, "DETACH DATABASE old", nullptr, nullptr, nullptr);
+    }
     if (hadUser) {
         try {
             OpenUser();
@@ -524,10 +608,10 @@ QHash<QString, TStoredFile> TLibraryStore::Files()
     while (s.Step()) {
         TStoredFile f;
         f.id = s.Int(0);
-        f.identity.device = quint64(s.Int(2));
-        f.identity.inode = quint64(s.Int(3));
-        f.identity.size = s.Int(4);
-        f.identity.modifiedNs = s.Int(5);
+        f.identity.Device = quint64(s.Int(2));
+        f.identity.Inode = quint64(s.Int(3));
+        f.identity.Size = s.Int(4);
+        f.identity.LastWrite = s.Int(5);
         f.hash = s.Blob(6);
         f.origin = int(s.Int(7));
         f.missing = s.Int(8) != 0;
@@ -561,10 +645,10 @@ QList<qint64> TLibraryStore::WriteFiles(const QList<TIndexedFile> &files)
                 id = findFile.Int(0);
             findFile.Reset();
             auto bindFile = [&](Statement &s, int first) {
-                s.Bind(first, qint64(f.identity.device))
-                    .Bind(first + 1, qint64(f.identity.inode))
-                    .Bind(first + 2, f.identity.size)
-                    .Bind(first + 3, f.identity.modifiedNs)
+                s.Bind(first, qint64(f.identity.Device))
+                    .Bind(first + 1, qint64(f.identity.Inode))
+                    .Bind(first + 2, qint64(f.identity.Size))
+                    .Bind(first + 3, qint64(f.identity.LastWrite))
                     .BindBlob(first + 4, f.hash)
                     .Bind(first + 5, f.origin);
                 if (f.problem.isEmpty())
@@ -596,7 +680,7 @@ QList<qint64> TLibraryStore::WriteFiles(const QList<TIndexedFile> &files)
                 placeholder.append(broken);
             }
             const QList<TFaceFacts> &faces = f.faces.isEmpty() ? placeholder : f.faces;
-            const bool prepared = f.foldedNames.size() == faces.size() && f.factsJson.size() == faces.size();
+            const bool prepared = f.foldedNames.size() == faces.size() && f.packedFacts.size() == faces.size();
             for (qsizetype i = 0; i < faces.size(); ++i) {
                 const TFaceFacts &face = faces[i];
                 insertFace.Bind(1, id).Bind(2, face.faceIndex).Bind(3, face.family).Bind(4, face.style)
@@ -613,9 +697,7 @@ QList<qint64> TLibraryStore::WriteFiles(const QList<TIndexedFile> &files)
                     .Bind(17, face.nearLanguages.join(QLatin1Char(' ')))
                     .BindBlob(18, packRanges(face.characters))
                     .Bind(19, prepared ? f.foldedNames[i] : FoldedNamesOf(face));
-                const QByteArray json =
-                    prepared ? f.factsJson[i] : QJsonDocument(jsonOfFacts(face)).toJson(QJsonDocument::Compact);
-                check(sqlite3_bind_text(insertFace.Handle(), 20, json.constData(), int(json.size()), SQLITE_TRANSIENT));
+                insertFace.BindBlob(20, prepared ? f.packedFacts[i] : packFacts(face));
                 insertFace.Run();
             }
         }
@@ -629,8 +711,8 @@ void TLibraryStore::MoveFile(qint64 id, const QString &path, const TFileIdentity
     Writing([&] {
         Statement s(db_, "UPDATE files SET path=?2, device=?3, inode=?4, size=?5, modified=?6, origin=?7, missing=0 "
                          "WHERE id=?1");
-        s.Bind(1, id).BindBlob(2, EncodeFileName(path)).Bind(3, qint64(identity.device)).Bind(4, qint64(identity.inode))
-            .Bind(5, identity.size).Bind(6, identity.modifiedNs).Bind(7, origin);
+        s.Bind(1, id).BindBlob(2, EncodeFileName(path)).Bind(3, qint64(identity.Device)).Bind(4, qint64(identity.Inode))
+            .Bind(5, qint64(identity.Size)).Bind(6, qint64(identity.LastWrite)).Bind(7, origin);
         s.Run();
     });
 }
@@ -758,7 +840,18 @@ QByteArray TLibraryStore::FaceJson(qint64 faceId)
     if (!s.IsNull(11))
         o.insert(QStringLiteral("problem"), s.Text(11));
     o.insert(QStringLiteral("added"), QDateTime::fromSecsSinceEpoch(s.Int(12), Qt::UTC).toString(Qt::ISODate));
-    const QJsonObject facts = QJsonDocument::fromJson(s.Text(13).toUtf8()).object();
+    TFaceFacts unpacked = unpackFacts(s.Blob(13));
+    // What the index keeps in columns of its own.
+    Statement columns(db_, "SELECT characters, languages, near_languages, scripts, features FROM faces WHERE id = ?1");
+    columns.Bind(1, faceId);
+    if (columns.Step()) {
+        unpacked.characters = unpackRanges(columns.Blob(0));
+        unpacked.languages = splitList(columns.Text(1));
+        unpacked.nearLanguages = splitList(columns.Text(2));
+        unpacked.scripts = splitList(columns.Text(3));
+        unpacked.features = splitList(columns.Text(4));
+    }
+    const QJsonObject facts = jsonOfFacts(unpacked);
     for (auto it = facts.begin(); it != facts.end(); ++it)
         o.insert(it.key(), it.value());
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
@@ -773,10 +866,10 @@ qint64 TLibraryStore::ChangeCount()
 void TIndexedFile::Prepare()
 {
     foldedNames.clear();
-    factsJson.clear();
+    packedFacts.clear();
     for (const TFaceFacts &face : std::as_const(faces)) {
         foldedNames.append(FoldedNamesOf(face));
-        factsJson.append(QJsonDocument(jsonOfFacts(face)).toJson(QJsonDocument::Compact));
+        packedFacts.append(packFacts(face));
     }
 }
 

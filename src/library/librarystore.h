@@ -67,7 +67,7 @@ struct TIndexedFile
     // What the store keeps of each face beside its facts, made by Prepare()
     // (on the reading thread, so that the writing one only writes).
     QStringList foldedNames;
-    QList<QByteArray> factsJson;
+    QList<QByteArray> packedFacts;
     void Prepare();
 };
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Run
+struct Outcome
 {
     int status = -1;
     QByteArray out, err;
@@ -67,11 +67,11 @@ protected:
         p.start(program, args);
     }
 
-    Run run(const QStringList &args) const
+    Outcome run(const QStringList &args) const
     {
         QProcess p;
         start(p, args);
-        Run r;
+        Outcome r;
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
             return r;
         r.status = p.exitCode();
@@ -86,12 +86,12 @@ protected:
 
 TEST_F(LibraryCommands, FoldersAndQueries)
 {
-    Run add = run({QStringLiteral("--library-add"), folder});
+    Outcome add = run({QStringLiteral("--library-add"), folder});
     ASSERT_EQ(add.status, 0) << add.err.toStdString();
     // Progress goes to a terminal only.
     EXPECT_FALSE(add.err.contains("Indexing")) << add.err.toStdString();
 
-    Run list = run({QStringLiteral("--library-list")});
+    Outcome list = run({QStringLiteral("--library-list")});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out, QFile::encodeName(folder) + "\n");
 
@@ -108,12 +108,12 @@ TEST_F(LibraryCommands, FoldersAndQueries)
         {"no face has this name", 1, ""},
     };
     for (const auto &c : cases) {
-        const Run r = run({QStringLiteral("--find"), QString::fromUtf8(c.query)});
+        const Outcome r = run({QStringLiteral("--find"), QString::fromUtf8(c.query)});
         EXPECT_EQ(r.status, c.status) << c.query << ": " << r.err.toStdString();
         EXPECT_EQ(r.out, c.out) << c.query;
     }
 
-    Run removed = run({QStringLiteral("--library-remove"), folder});
+    Outcome removed = run({QStringLiteral("--library-remove"), folder});
     EXPECT_EQ(removed.status, 0) << removed.err.toStdString();
     EXPECT_EQ(run({QStringLiteral("--find"), QStringLiteral("lang:hu~")}).status, 1);
     EXPECT_EQ(run({QStringLiteral("--library-list")}).out, QByteArray());
@@ -122,7 +122,7 @@ TEST_F(LibraryCommands, FoldersAndQueries)
 TEST_F(LibraryCommands, JsonHoldsTheFacts)
 {
     ASSERT_EQ(run({QStringLiteral("--library-add"), folder}).status, 0);
-    const Run r = run({QStringLiteral("--find"), QStringLiteral("variable"), QStringLiteral("--json")});
+    const Outcome r = run({QStringLiteral("--find"), QStringLiteral("variable"), QStringLiteral("--json")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
@@ -145,25 +145,25 @@ TEST_F(LibraryCommands, JsonHoldsTheFacts)
                             "inode", "modified", "installed", "missing", "version"})
         EXPECT_TRUE(face.contains(QString::fromLatin1(key))) << key;
 
-    const Run none = run({QStringLiteral("--find"), QStringLiteral("kind:cff2"), QStringLiteral("--json")});
+    const Outcome none = run({QStringLiteral("--find"), QStringLiteral("kind:cff2"), QStringLiteral("--json")});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(QJsonDocument::fromJson(none.out).array().size(), 0) << none.out.toStdString();
 }
 
 TEST_F(LibraryCommands, ErrorsSayWhereAndWhy)
 {
-    const Run bad = run({QStringLiteral("--find"), QStringLiteral("mono foo:bar")});
+    const Outcome bad = run({QStringLiteral("--find"), QStringLiteral("mono foo:bar")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.out.isEmpty());
     EXPECT_TRUE(bad.err.contains("at character 6")) << bad.err.toStdString();
     EXPECT_TRUE(bad.err.contains("foo")) << bad.err.toStdString();
     EXPECT_TRUE(bad.err.contains("\n       ^")) << bad.err.toStdString();
 
-    const Run noFolder = run({QStringLiteral("--library-add"), sandbox.file(QStringLiteral("no such folder"))});
+    const Outcome noFolder = run({QStringLiteral("--library-add"), sandbox.file(QStringLiteral("no such folder"))});
     EXPECT_EQ(noFolder.status, 2);
     EXPECT_TRUE(noFolder.err.contains("no folder")) << noFolder.err.toStdString();
 
-    const Run notAFolder = run({QStringLiteral("--library-remove"), folder});
+    const Outcome notAFolder = run({QStringLiteral("--library-remove"), folder});
     EXPECT_EQ(notAFolder.status, 2);
     EXPECT_TRUE(notAFolder.err.contains("not a library folder")) << notAFolder.err.toStdString();
 }
@@ -176,16 +176,16 @@ TEST_F(LibraryCommands, FindWhileAnotherZelvarIndexes)
     QProcess indexing;
     start(indexing, {QStringLiteral("--library-add"), folder});
     ASSERT_TRUE(indexing.waitForStarted());
-    QList<Run> finds;
+    QList<Outcome> finds;
     for (int i = 0; i < 3; ++i)
         finds.append(run({QStringLiteral("--find"), QStringLiteral("lang:hu")}));
     ASSERT_TRUE(indexing.waitForFinished(120000));
     EXPECT_EQ(indexing.exitCode(), 0) << indexing.readAllStandardError().toStdString();
-    for (const Run &r : finds) {
+    for (const Outcome &r : finds) {
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("locked")) << r.err.toStdString();
     }
-    const Run all = run({QStringLiteral("--find"), QStringLiteral("lang:hu")});
+    const Outcome all = run({QStringLiteral("--find"), QStringLiteral("lang:hu")});
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.out.count('\n'), 401);
 }

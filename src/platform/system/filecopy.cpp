@@ -152,18 +152,6 @@ private:
 // so that the name's length never depends on the target's.
 constexpr char PartialPrefix[] = ".zelvar-copy-";
 
-TFileIdentity IdentityOf(const struct stat &st)
-{
-    TFileIdentity id;
-    if (!S_ISREG(st.st_mode))
-        return id;
-    id.Device = std::uint64_t(st.st_dev);
-    id.Inode = std::uint64_t(st.st_ino);
-    id.Size = std::int64_t(st.st_size);
-    id.LastWrite = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return id;
-}
-
 bool SameFile(const QByteArray &a, const QByteArray &b)
 {
     struct stat sa, sb;
@@ -173,14 +161,6 @@ bool SameFile(const QByteArray &a, const QByteArray &b)
 }
 
 } // namespace
-
-TFileIdentity FileIdentityOf(const QString &path)
-{
-    struct stat st;
-    if (path.isEmpty() || ::stat(EncodeFileName(path).constData(), &st) != 0)
-        return {};
-    return IdentityOf(st);
-}
 
 bool IsPartialCopyName(const QString &fileName)
 {
@@ -210,7 +190,7 @@ bool CopyFileProgress(const QString &Source, const QString &Target, TProgressDis
     if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const timespec lastWrite = st.st_mtim;
-    const TFileIdentity opened = IdentityOf(st);
+    const TFileIdentity opened = IdentityOfStat(st);
     // The size as the file utilities report it: its low 32 bits.
     const std::int32_t total = std::int32_t(std::uint32_t(std::uint64_t(st.st_size) & 0xFFFFFFFFu));
     if (checks && !(opened == checks->Source))
@@ -273,7 +253,7 @@ bool CopyFileProgress(const QString &Source, const QString &Target, TProgressDis
     if (result && checks) {
         // The source as it is now must still be the file that was opened, whole.
         struct stat now;
-        if (copied != opened.Size || ::fstat(in.fd, &now) != 0 || !(IdentityOf(now) == opened)
+        if (copied != opened.Size || ::fstat(in.fd, &now) != 0 || !(IdentityOfStat(now) == opened)
             || !(FileIdentityOf(Source) == opened))
             result = false;
     }

@@ -3,6 +3,7 @@
 // The copy of a file in blocks, with progress, into the target's place only
 // when complete; and the leftovers of copies that a killed run left behind.
 
+#include "platform/system/fileidentity.h"
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -14,20 +15,6 @@ enum class TCopyMode { cmReplace, cmNoReplace };
 
 // Which file a path names, and in which state: a file replaced, rewritten,
 // cut or grown since no longer has the same identity.
-struct TFileIdentity
-{
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    std::int64_t Size = -1;  // bytes; -1: no regular file
-    std::int64_t LastWrite = 0; // nanoseconds since the epoch
-    bool Valid() const { return Size >= 0; }
-    bool operator==(const TFileIdentity &) const = default;
-};
-
-// The identity of the regular file at path (after symbolic links); not
-// Valid() when there is none.
-TFileIdentity FileIdentityOf(const QString &path);
-
 // What a checked copy demands besides the plain copy: the source must be the
 // file of the identity Source when it is opened and still be at the end, the
 // copy must hold all of its bytes, and Accept (when given) must accept the

@@ -16,16 +16,6 @@
 
 namespace {
 
-TFileIdentity identityOf(const struct stat &st)
-{
-    TFileIdentity id;
-    id.device = quint64(st.st_dev);
-    id.inode = quint64(st.st_ino);
-    id.size = qint64(st.st_size);
-    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return id;
-}
-
 QString reasonOf(int err)
 {
     switch (err) {
@@ -122,7 +112,7 @@ struct Walk
                     pending.append(prefix + QByteArray(name, qsizetype(length)));
                 } else if (S_ISREG(st.st_mode) && wanted) {
                     visit(TWalkEntry::File, DecodeFileName(prefix + QByteArray(name, qsizetype(length))),
-                          identityOf(st), QString());
+                          IdentityOfStat(st), QString());
                 }
             }
             ::closedir(d);
@@ -132,16 +122,6 @@ struct Walk
 };
 
 } // namespace
-
-bool IdentityOf(const QString &path, TFileIdentity *identity)
-{
-    struct stat st;
-    if (::stat(EncodeFileName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    if (identity)
-        *identity = identityOf(st);
-    return true;
-}
 
 bool WalkFiles(const QString &root, const QList<QByteArray> &endings,
                const std::function<void(TWalkEntry, const QString &, const TFileIdentity &, const QString &)> &visit,
@@ -153,7 +133,7 @@ bool WalkFiles(const QString &root, const QList<QByteArray> &endings,
 
 QString ReadWholeFile(const QString &path, qint64 maxBytes, QByteArray *bytes, TFileIdentity *identity)
 {
-    bytes->clear();
+    bytes->resize(0); // keeps its room for the next file
     const QByteArray name = EncodeFileName(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd;
@@ -189,7 +169,7 @@ QString ReadWholeFile(const QString &path, qint64 maxBytes, QByteArray *bytes, T
         struct stat after;
         if (::fstat(file.get(), &after) != 0)
             return reasonOf(errno);
-        const TFileIdentity was = identityOf(before), is = identityOf(after);
+        const TFileIdentity was = IdentityOfStat(before), is = IdentityOfStat(after);
         if (done == before.st_size && was == is) {
             if (identity)
                 *identity = is;

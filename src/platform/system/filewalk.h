@@ -4,26 +4,13 @@
 // with the identity of what was read: what the font library asks of the file
 // system.
 
+#include "platform/system/fileidentity.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-
-// What tells one version of a file from another without reading it: the
-// device and inode it lives on, its size and its modification time.
-struct TFileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0; // nanoseconds since 1970
-    bool operator==(const TFileIdentity &) const = default;
-};
-
-// The identity of the file a path names (after symbolic links); false when
-// there is none or it is no regular file.
-bool IdentityOf(const QString &path, TFileIdentity *identity);
 
 // What a walk met.
 enum class TWalkEntry {
