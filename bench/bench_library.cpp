@@ -671,6 +671,14 @@ void BM_LibraryMemorySearches(benchmark::State &state)
 
 } // namespace
 
+QString BenchIndexedLibrary(TLibraryPaths *paths)
+{
+    const TIndexedLibrary &l = IndexedLibrary();
+    if (l.error.isEmpty())
+        *paths = l.paths;
+    return l.error;
+}
+
 BENCHMARK(BM_LibraryIndex)->Name("library_index_20000")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(1);
 BENCHMARK(BM_LibraryIndexBound)->Name("library_index_20000/bound")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(1);
 BENCHMARK(BM_LibraryRelook)->Name("library_relook_20000")->Unit(benchmark::kMillisecond)->Repetitions(BenchRuns)->Iterations(3);

@@ -74,6 +74,8 @@ const Row kRows[] = {
     {"library_search_lang", "library search lang:hu, 20,000 faces (vs. fontconfig listing :lang=hu of the same files)", "ms", 1.0},
     {"library_search_mix", "library search feature:liga axis:wght -mono lang:de (vs. fontconfig listing :lang=de)", "ms", 1.0},
     {"library_memory_searches", "library memory after 1,000 searches (vs. before them)", "KiB", 1.05},
+    {"library_list/first_screen", "library window, first screen of 20,000 results (vs. drawing its names with the text engine directly)", "ms", 2.0},
+    {"library_list/scroll_frame", "library window, slowest frame scrolling through 20,000 results, 200 pages (vs. 16 ms)", "ms", 1.0},
     // The earlier bounds, which ignored what the design must pay.
     {"font_switch/dejavu_sans", "info/font switch, DejaVu Sans vs. FreeType's open and render", "ms", 2.0, nullptr, true},
     {"font_switch/largest_ttf", "info/font switch, largest .ttf vs. FreeType's open and render", "ms", 2.0, nullptr, true},
@@ -86,6 +88,10 @@ const Row kRows[] = {
     // form on disk.
     {"library_memory_20000", "info/library of 20,000 faces loaded, resident memory added vs. the index file's size", "KiB",
      2.0, nullptr, true},
+    // The library window's start on an index of 20,000 faces, to its first
+    // screen of results, against the main window's own start in the process.
+    {"info/library_window_start", "info/library window start, 20,000 faces, to the first results painted (vs. the main window made and painted)", "ms",
+     1.0, nullptr, true},
 };
 
 // Keeps every run's result per benchmark, in the order the runs came, and
@@ -223,7 +229,7 @@ void PrintTable(const TableReporter &rep)
         std::string figure = row.figure;
         if (fig == "font_switch/largest_ttf" && !row.info)
             figure += " (" + QFileInfo(LargestSetupFont()).fileName().toStdString() + ")";
-        if (fig.rfind("library_", 0) == 0 && LibraryBenchFiles() != 20000)
+        if ((fig.rfind("library_", 0) == 0 || fig.rfind("info/library_", 0) == 0) && LibraryBenchFiles() != 20000)
             figure += " (" + std::to_string(LibraryBenchFiles()) + " files in this run)";
         std::printf("| %s | %s | %s | %s | %s | <= %.3g | %s |\n", figure.c_str(), Cell(rep, fig, row.unit).c_str(),
                     Cell(rep, bound, row.unit).c_str(), ratio.c_str(), range.c_str(), row.target, met.c_str());

@@ -52,3 +52,12 @@ void FontSwitchBound(benchmark::State &state, const QString &font, const QString
 long ResidentKiB();
 // Memory the allocator has handed out and not got back, KiB.
 long HeapInUseKiB();
+
+struct TLibraryPaths;
+// The number of font files of the library rows (20,000 unless
+// ZELVAR_BENCH_LIBRARY_FILES sets fewer).
+int LibraryBenchFiles();
+// The library of LibraryBenchFiles() font files (bench_library.cpp), indexed
+// once per run with no installed fonts: its paths; the reason when it cannot
+// be had (empty when it can). The library window's rows open it too.
+QString BenchIndexedLibrary(TLibraryPaths *paths);
