@@ -30,9 +30,19 @@
 #include <chrono>
 #include <memory>
 
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The processor time this thread has had, ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // The window on the indexed library, with no installed fonts to index.
 std::unique_ptr<TFormLibrary> MakeWindow(const TLibraryPaths &paths)
@@ -185,24 +195,32 @@ void BM_LibraryListScroll(benchmark::State &state)
         return;
     }
     TFaceDrawings &drawings = Delegate(*window)->Drawings();
-    double slowest = 0, total = 0;
+    double slowest = 0, slowestCpu = 0, mostCpu = 0, total = 0;
     int frame = 0, slowestAt = 0;
     for (auto _ : state) {
         const int value = first + int(qint64(last - first) * (frame % ScrollFrames) / (ScrollFrames - 1));
+        const double cpuStart = ThreadCpuMs();
         const auto start = Clock::now();
         bar->setValue(value);
         viewport->render(&image);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double cpu = ThreadCpuMs() - cpuStart;
         if (ms > slowest) {
             slowest = ms;
+            slowestCpu = cpu;
             slowestAt = value;
         }
+        mostCpu = std::max(mostCpu, cpu);
         total += ms;
         ++frame;
     }
     state.counters["value"] = slowest;
     state.counters["bound"] = 16.0;
     state.counters["mean_frame_ms"] = total / std::max(1, frame);
+    // Whether the slowest frame worked or waited for the processor (the
+    // machine is shared): its own processor time, and the most any frame took.
+    state.counters["slowest_frame_cpu_ms"] = slowestCpu;
+    state.counters["most_cpu_ms"] = mostCpu;
     state.counters["slowest_at"] = slowestAt;
     state.counters["scroll_max"] = last;
     state.counters["faces_read"] = drawings.Loads();
