@@ -765,6 +765,15 @@ QList<TFaceRecord> TLibraryStore::LoadFaces(const QList<qint64> &fileIds)
         "files.missing, coalesce(files.problem, faces.problem), files.added, faces.scripts, faces.features, "
         "faces.axes, faces.languages, faces.near_languages, faces.characters, faces.folded_names, files.hash "
         "FROM faces JOIN files ON faces.file = files.id";
+    // Faces of one family, and copies of one file, hold the same lists: each
+    // list is split once and shared.
+    QHash<QString, QStringList> lists;
+    auto listOf = [&lists](const QString &text) {
+        auto it = lists.constFind(text);
+        if (it == lists.cend())
+            it = lists.insert(text, splitList(text));
+        return *it;
+    };
     auto read = [&](Statement &s) {
         while (s.Step()) {
             TFaceRecord r;
@@ -788,11 +797,11 @@ QList<TFaceRecord> TLibraryStore::LoadFaces(const QList<qint64> &fileIds)
             r.problem = s.Text(15);
             r.broken = !r.problem.isEmpty();
             r.added = s.Int(16);
-            r.scripts = splitList(s.Text(17));
-            r.features = splitList(s.Text(18));
-            r.axes = splitList(s.Text(19));
-            r.languages = splitList(s.Text(20));
-            r.nearLanguages = splitList(s.Text(21));
+            r.scripts = listOf(s.Text(17));
+            r.features = listOf(s.Text(18));
+            r.axes = listOf(s.Text(19));
+            r.languages = listOf(s.Text(20));
+            r.nearLanguages = listOf(s.Text(21));
             r.characters = unpackRanges(s.Blob(22));
             r.foldedNames = s.Text(23);
             r.hash = s.Blob(24);

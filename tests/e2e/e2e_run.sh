@@ -315,8 +315,17 @@ xdotool windowactivate --sync "$main" 2>/dev/null || focus "$main" || fail "no k
 xdotool key --clearmodifiers ctrl+i
 inspector=$(wait_window '^Inspector' 20) || fail "Ctrl+I did not open the inspector"
 check "Ctrl+I opens the inspector on the font shown" sh -c "xdotool getwindowname $inspector | grep -q '^Inspector - '"
+# Side by side: the main window at the left, the inspector filling the rest.
+xdotool windowmove --sync "$main" 0 0 2>/dev/null
+eval "$(xdotool getwindowgeometry --shell "$main")"
+main_width=$WIDTH main_height=$HEIGHT
+xdotool windowmove --sync "$inspector" $((main_width + 12)) 0 2>/dev/null
+xdotool windowsize --sync "$inspector" $((1280 - main_width - 16)) 720 2>/dev/null
 sleep 1
-screenshot root "$artefacts/main-window-inspector.png" || fail "no picture of the main window with the inspector"
+screenshot root "$work/both.png" || fail "no picture of the main window with the inspector"
+height=$((main_height > 760 ? main_height + 40 : 760))
+convert "$work/both.png" -crop "1280x${height}+0+0" +repage "$artefacts/main-window-inspector.png" ||
+  cp "$work/both.png" "$artefacts/main-window-inspector.png"
 echo "screenshot: $artefacts/main-window-inspector.png"
 kill -TERM "$app_pid"
 wait_for 20 app_ended || fail "the program did not end on SIGTERM"
