@@ -2,6 +2,7 @@
 #include "library/library.h"
 
 #include "library/librarysearch.h"
+#include "library/storedfacts.h"
 #include "library/query.h"
 #include "platform/system/filenames.h"
 #include "platform/system/translation.h"

@@ -2,6 +2,8 @@
 // folders in the data folder.
 #include "library/librarystore.h"
 
+#include "library/storedfacts.h"
+
 #include "platform/system/filenames.h"
 #include "platform/system/translation.h"
 #include "platform/system/paths.h"
@@ -183,180 +185,6 @@ CREATE TABLE IF NOT EXISTS user.folders(
 // Steps from one schema version of the index to the next; entry i migrates
 // version i+1 to i+2. None yet: version 1 is the first.
 const char *const IndexMigrations[] = {nullptr};
-
-QString outlineText(TOutlineKind k)
-{
-    switch (k) {
-    case TOutlineKind::TrueType: return QStringLiteral("truetype");
-    case TOutlineKind::Cff: return QStringLiteral("cff");
-    case TOutlineKind::Cff2: return QStringLiteral("cff2");
-    case TOutlineKind::Bitmap: return QStringLiteral("bitmap");
-    case TOutlineKind::Unknown: break;
-    }
-    return QString();
-}
-
-QByteArray packRanges(const QList<TCharRange> &ranges)
-{
-    QByteArray out(ranges.size() * 8, Qt::Uninitialized);
-    char *p = out.data();
-    for (const TCharRange &r : ranges) {
-        const quint32 v[2] = {quint32(r.first), quint32(r.last)};
-        std::memcpy(p, v, 8);
-        p += 8;
-    }
-    return out;
-}
-
-QList<TCharRange> unpackRanges(const QByteArray &bytes)
-{
-    QList<TCharRange> out;
-    out.reserve(bytes.size() / 8);
-    for (qsizetype i = 0; i + 8 <= bytes.size(); i += 8) {
-        quint32 v[2];
-        std::memcpy(v, bytes.constData() + i, 8);
-        out.append({char32_t(v[0]), char32_t(v[1])});
-    }
-    return out;
-}
-
-QStringList splitList(const QString &text)
-{
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-QString joinAxes(const QList<TFaceAxis> &axes)
-{
-    QStringList tags;
-    for (const TFaceAxis &a : axes)
-        tags.append(a.tag);
-    tags.sort();
-    tags.removeDuplicates();
-    return tags.join(QLatin1Char(' '));
-}
-
-// The facts the index keeps beside its searchable columns (names, version,
-// axes, instances, language systems and the rest), packed in a binary form
-// that costs far less to make than text; JSON is made only when asked for.
-// The characters, languages, scripts and features have columns of their own.
-constexpr quint8 PackedFactsVersion = 1;
-
-QByteArray packFacts(const TFaceFacts &f)
-{
-    QByteArray out;
-    out.reserve(512);
-    QDataStream d(&out, QIODevice::WriteOnly);
-    d.setVersion(QDataStream::Qt_6_0);
-    d << PackedFactsVersion << qint32(f.names.size());
-    for (const TFaceName &n : f.names)
-        d << n.nameId << n.platform << n.language << n.languageTag << n.text;
-    d << f.family << f.style << f.fullName << f.postScriptName << f.version << f.revision << qint32(f.weight)
-      << qint32(f.width) << qint32(f.slant) << qint32(f.outline) << f.variable << qint32(f.axes.size());
-    for (const TFaceAxis &a : f.axes)
-        d << a.tag << a.minimum << a.defaultValue << a.maximum;
-    d << qint32(f.instances.size());
-    for (const TFaceInstance &i : f.instances)
-        d << i.name << i.coordinates;
-    d << f.languageSystems << f.monospaced << f.colour << qint32(f.fsType) << qint32(f.glyphCount);
-    return out;
-}
-
-TFaceFacts unpackFacts(const QByteArray &bytes)
-{
-    TFaceFacts f;
-    QDataStream d(bytes);
-    d.setVersion(QDataStream::Qt_6_0);
-    quint8 version = 0;
-    qint32 count = 0;
-    d >> version >> count;
-    if (version != PackedFactsVersion || d.status() != QDataStream::Ok)
-        return f;
-    for (qint32 i = 0; i < count && d.status() == QDataStream::Ok; ++i) {
-        TFaceName n;
-        d >> n.nameId >> n.platform >> n.language >> n.languageTag >> n.text;
-        f.names.append(n);
-    }
-    qint32 weight = 0, width = 0, slant = 0, outline = 0;
-    d >> f.family >> f.style >> f.fullName >> f.postScriptName >> f.version >> f.revision >> weight >> width >> slant
-        >> outline >> f.variable >> count;
-    f.weight = weight;
-    f.width = width;
-    f.slant = slant;
-    f.outline = TOutlineKind(outline);
-    for (qint32 i = 0; i < count && d.status() == QDataStream::Ok; ++i) {
-        TFaceAxis a;
-        d >> a.tag >> a.minimum >> a.defaultValue >> a.maximum;
-        f.axes.append(a);
-    }
-    d >> count;
-    for (qint32 i = 0; i < count && d.status() == QDataStream::Ok; ++i) {
-        TFaceInstance instance;
-        d >> instance.name >> instance.coordinates;
-        f.instances.append(instance);
-    }
-    qint32 fsType = -1, glyphs = 0;
-    d >> f.languageSystems >> f.monospaced >> f.colour >> fsType >> glyphs;
-    f.fsType = fsType;
-    f.glyphCount = glyphs;
-    return f;
-}
-
-QJsonObject jsonOfFacts(const TFaceFacts &f)
-{
-    QJsonObject o;
-    QJsonArray names;
-    for (const TFaceName &n : f.names)
-        names.append(QJsonObject{{QStringLiteral("id"), n.nameId},
-                                 {QStringLiteral("platform"), n.platform},
-                                 {QStringLiteral("languageId"), n.language},
-                                 {QStringLiteral("language"), n.languageTag},
-                                 {QStringLiteral("text"), n.text}});
-    o.insert(QStringLiteral("names"), names);
-    o.insert(QStringLiteral("fullName"), f.fullName);
-    o.insert(QStringLiteral("postScriptName"), f.postScriptName);
-    o.insert(QStringLiteral("version"), f.version);
-    o.insert(QStringLiteral("revision"), f.revision);
-    o.insert(QStringLiteral("weight"), f.weight);
-    o.insert(QStringLiteral("width"), f.width);
-    o.insert(QStringLiteral("slant"), f.slant == 1 ? QStringLiteral("italic")
-                                      : f.slant == 2 ? QStringLiteral("oblique")
-                                                     : QStringLiteral("upright"));
-    o.insert(QStringLiteral("outlines"), outlineText(f.outline));
-    o.insert(QStringLiteral("variable"), f.variable);
-    QJsonArray axes;
-    for (const TFaceAxis &a : f.axes)
-        axes.append(QJsonObject{{QStringLiteral("tag"), a.tag},
-                                {QStringLiteral("minimum"), a.minimum},
-                                {QStringLiteral("default"), a.defaultValue},
-                                {QStringLiteral("maximum"), a.maximum}});
-    o.insert(QStringLiteral("axes"), axes);
-    QJsonArray instances;
-    for (const TFaceInstance &i : f.instances) {
-        QJsonArray c;
-        for (float v : i.coordinates)
-            c.append(v);
-        instances.append(QJsonObject{{QStringLiteral("name"), i.name}, {QStringLiteral("coordinates"), c}});
-    }
-    o.insert(QStringLiteral("instances"), instances);
-    o.insert(QStringLiteral("scripts"), QJsonArray::fromStringList(f.scripts));
-    o.insert(QStringLiteral("languageSystems"), QJsonArray::fromStringList(f.languageSystems));
-    o.insert(QStringLiteral("features"), QJsonArray::fromStringList(f.features));
-    QJsonArray ranges;
-    for (const TCharRange &r : f.characters)
-        ranges.append(r.first == r.last ? QStringLiteral("U+%1").arg(quint32(r.first), 4, 16, QLatin1Char('0')).toUpper()
-                                        : QStringLiteral("U+%1-%2")
-                                              .arg(quint32(r.first), 4, 16, QLatin1Char('0'))
-                                              .arg(quint32(r.last), 4, 16, QLatin1Char('0'))
-                                              .toUpper());
-    o.insert(QStringLiteral("characters"), ranges);
-    o.insert(QStringLiteral("languages"), QJsonArray::fromStringList(f.languages));
-    o.insert(QStringLiteral("nearLanguages"), QJsonArray::fromStringList(f.nearLanguages));
-    o.insert(QStringLiteral("monospaced"), f.monospaced);
-    o.insert(QStringLiteral("colour"), f.colour);
-    o.insert(QStringLiteral("embedding"), f.fsType);
-    o.insert(QStringLiteral("glyphs"), f.glyphCount);
-    return o;
-}
 
 void check(int rc)
 {
@@ -684,7 +512,7 @@ QList<qint64> TLibraryStore::WriteFiles(const QList<TIndexedFile> &files)
             for (qsizetype i = 0; i < faces.size(); ++i) {
                 const TFaceFacts &face = faces[i];
                 insertFace.Bind(1, id).Bind(2, face.faceIndex).Bind(3, face.family).Bind(4, face.style)
-                    .Bind(5, outlineText(face.outline)).Bind(6, face.weight).Bind(7, face.width).Bind(8, face.slant)
+                    .Bind(5, OutlineText(face.outline)).Bind(6, face.weight).Bind(7, face.width).Bind(8, face.slant)
                     .Bind(9, face.variable).Bind(10, face.monospaced).Bind(11, face.colour);
                 if (face.problem.isEmpty())
                     insertFace.BindNull(12);
@@ -692,12 +520,12 @@ QList<qint64> TLibraryStore::WriteFiles(const QList<TIndexedFile> &files)
                     insertFace.Bind(12, face.problem);
                 insertFace.Bind(13, face.scripts.join(QLatin1Char(' ')))
                     .Bind(14, face.features.join(QLatin1Char(' ')))
-                    .Bind(15, joinAxes(face.axes))
+                    .Bind(15, JoinAxes(face.axes))
                     .Bind(16, face.languages.join(QLatin1Char(' ')))
                     .Bind(17, face.nearLanguages.join(QLatin1Char(' ')))
-                    .BindBlob(18, packRanges(face.characters))
+                    .BindBlob(18, PackRanges(face.characters))
                     .Bind(19, prepared ? f.foldedNames[i] : FoldedNamesOf(face));
-                insertFace.BindBlob(20, prepared ? f.packedFacts[i] : packFacts(face));
+                insertFace.BindBlob(20, prepared ? f.packedFacts[i] : PackFacts(face));
                 insertFace.Run();
             }
         }
@@ -771,7 +599,7 @@ QList<TFaceRecord> TLibraryStore::LoadFaces(const QList<qint64> &fileIds)
     auto listOf = [&lists](const QString &text) {
         auto it = lists.constFind(text);
         if (it == lists.cend())
-            it = lists.insert(text, splitList(text));
+            it = lists.insert(text, SplitList(text));
         return *it;
     };
     auto read = [&](Statement &s) {
@@ -802,7 +630,7 @@ QList<TFaceRecord> TLibraryStore::LoadFaces(const QList<qint64> &fileIds)
             r.axes = listOf(s.Text(19));
             r.languages = listOf(s.Text(20));
             r.nearLanguages = listOf(s.Text(21));
-            r.characters = unpackRanges(s.Blob(22));
+            r.characters = UnpackRanges(s.Blob(22));
             r.foldedNames = s.Text(23);
             r.hash = s.Blob(24);
             out.append(std::move(r));
@@ -849,18 +677,18 @@ QByteArray TLibraryStore::FaceJson(qint64 faceId)
     if (!s.IsNull(11))
         o.insert(QStringLiteral("problem"), s.Text(11));
     o.insert(QStringLiteral("added"), QDateTime::fromSecsSinceEpoch(s.Int(12), Qt::UTC).toString(Qt::ISODate));
-    TFaceFacts unpacked = unpackFacts(s.Blob(13));
+    TFaceFacts unpacked = UnpackFacts(s.Blob(13));
     // What the index keeps in columns of its own.
     Statement columns(db_, "SELECT characters, languages, near_languages, scripts, features FROM faces WHERE id = ?1");
     columns.Bind(1, faceId);
     if (columns.Step()) {
-        unpacked.characters = unpackRanges(columns.Blob(0));
-        unpacked.languages = splitList(columns.Text(1));
-        unpacked.nearLanguages = splitList(columns.Text(2));
-        unpacked.scripts = splitList(columns.Text(3));
-        unpacked.features = splitList(columns.Text(4));
+        unpacked.characters = UnpackRanges(columns.Blob(0));
+        unpacked.languages = SplitList(columns.Text(1));
+        unpacked.nearLanguages = SplitList(columns.Text(2));
+        unpacked.scripts = SplitList(columns.Text(3));
+        unpacked.features = SplitList(columns.Text(4));
     }
-    const QJsonObject facts = jsonOfFacts(unpacked);
+    const QJsonObject facts = JsonOfFacts(unpacked);
     for (auto it = facts.begin(); it != facts.end(); ++it)
         o.insert(it.key(), it.value());
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
@@ -878,49 +706,6 @@ void TIndexedFile::Prepare()
     packedFacts.clear();
     for (const TFaceFacts &face : std::as_const(faces)) {
         foldedNames.append(FoldedNamesOf(face));
-        packedFacts.append(packFacts(face));
+        packedFacts.append(PackFacts(face));
     }
-}
-
-QString FoldedNamesOf(const TFaceFacts &facts)
-{
-    QStringList lines;
-    QSet<QString> seen;
-    auto add = [&](const QString &text) {
-        if (text.isEmpty())
-            return;
-        const QString folded = FoldForMatching(text);
-        if (!seen.contains(folded)) {
-            seen.insert(folded);
-            lines.append(folded);
-        }
-    };
-    add(facts.family);
-    add(facts.style);
-    for (const TFaceName &n : facts.names) {
-        // Family, style, full, PostScript and typographic names, in every
-        // language; not the licence or the copyright.
-        if (n.nameId == 1 || n.nameId == 2 || n.nameId == 4 || n.nameId == 6 || n.nameId == 16 || n.nameId == 17
-            || n.nameId == 21 || n.nameId == 22)
-            add(n.text);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-void MarkDuplicates(QList<TFaceRecord> &faces)
-{
-    // Files by content: a hash held by more than one file is a duplicate.
-    QHash<QByteArray, qint64> fileOfHash;
-    QSet<QByteArray> shared;
-    for (const TFaceRecord &f : std::as_const(faces)) {
-        if (f.hash.isEmpty())
-            continue;
-        auto it = fileOfHash.constFind(f.hash);
-        if (it == fileOfHash.cend())
-            fileOfHash.insert(f.hash, f.fileId);
-        else if (*it != f.fileId)
-            shared.insert(f.hash);
-    }
-    for (TFaceRecord &f : faces)
-        f.duplicate = !f.hash.isEmpty() && shared.contains(f.hash);
 }

@@ -140,9 +140,3 @@ private:
     QString notice_;
 };
 
-// The face's folded names, one a line, each once: what words are matched
-// against.
-QString FoldedNamesOf(const TFaceFacts &facts);
-
-// Marks the faces whose file holds the same bytes as another file's.
-void MarkDuplicates(QList<TFaceRecord> &faces);

@@ -513,24 +513,19 @@ void TFormLibrary::ShowFolders()
 
 QString TFormLibrary::AddFolder(const QString &dir)
 {
-    if (!opened_)
-        return Tr(QStringLiteral("The font library is not open."));
-    const QString why = library_->AddFolder(dir);
-    if (!why.isEmpty()) {
-        updateNotices_ = {why};
-        ShowNotices();
-        return why;
-    }
-    ShowFolders();
-    UpdateIndex();
-    return {};
+    return ChangeFolders(&TLibrary::AddFolder, dir);
 }
 
 QString TFormLibrary::RemoveFolder(const QString &dir)
 {
+    return ChangeFolders(&TLibrary::RemoveFolder, dir);
+}
+
+QString TFormLibrary::ChangeFolders(QString (TLibrary::*change)(const QString &), const QString &dir)
+{
     if (!opened_)
         return Tr(QStringLiteral("The font library is not open."));
-    const QString why = library_->RemoveFolder(dir);
+    const QString why = (library_.get()->*change)(dir);
     if (!why.isEmpty()) {
         updateNotices_ = {why};
         ShowNotices();

@@ -119,6 +119,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // A folder added or removed through the library, then the index brought
+    // up to date; "" or why not.
+    QString ChangeFolders(QString (TLibrary::*change)(const QString &), const QString &dir);
     struct FilterBox
     {
         QCheckBox *box;
