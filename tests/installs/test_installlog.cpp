@@ -277,8 +277,13 @@ TEST(InstallLog, ALogThatIsNoPlainFileIsNotRead)
         const TInstallLogEntry e = entry(sandbox, "a.ttf", "first", 1);
         const int result = RunInChild([&] {
             ::alarm(30);
+#if !defined(__SANITIZE_ADDRESS__)
+            // A read without a cap runs out of this; AddressSanitizer
+            // reserves far more address space for itself, so under it the
+            // result alone tells.
             const rlimit memory{rlim_t(512) << 20, rlim_t(512) << 20};
             ::setrlimit(RLIMIT_AS, &memory);
+#endif
             TInstallLog log;
             if (log.Read() || log.Problems().size() != 1 || !log.Problems().at(0).contains(QLatin1String(c.problem)))
                 return 1;
