@@ -188,10 +188,14 @@ void BM_StartupLabel(benchmark::State &state) { Startup(state, "bench_emptywindo
 // Not in the table either: one of each kind of control the main window has,
 // no pictures: Qt's own first-use cost of those controls.
 void BM_StartupControls(benchmark::State &state) { Startup(state, "bench_emptywindow", "--controls"); }
+// The bound: those controls, the main window's pictures and a text in a
+// second installed family, which the main window cannot do without.
+void BM_StartupNeeds(benchmark::State &state) { Startup(state, "bench_emptywindow", "--needs"); }
 
 } // namespace
 
 BENCHMARK(BM_Startup)->Name("startup")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
 BENCHMARK(BM_StartupBound)->Name("startup/bound")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
 BENCHMARK(BM_StartupLabel)->Name("info/startup_window_with_label")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
+BENCHMARK(BM_StartupNeeds)->Name("startup/same_needs")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);
 BENCHMARK(BM_StartupControls)->Name("startup/same_controls")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(BenchRuns)->Iterations(5);

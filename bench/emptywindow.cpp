@@ -2,9 +2,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
@@ -24,7 +28,11 @@ int main(int argc, char **argv)
     // "--controls": one of each kind of control the main window shows, empty
     // but for a few words, with no pictures: what Qt itself takes to set up
     // and show those kinds the first time.
-    if (std::strcmp(what, "--controls") == 0) {
+    // "--needs": the same controls, and what the main window cannot do
+    // without besides: its pictures (every bitmap of its resources, read from
+    // their files) and the sample in a second installed family.
+    const bool needs = std::strcmp(what, "--needs") == 0;
+    if (std::strcmp(what, "--controls") == 0 || needs) {
         (new QComboBox(&w))->setGeometry(10, 5, 145, 20);
         auto *list = new QListWidget(&w);
         list->setGeometry(5, 35, 145, 106);
@@ -37,6 +45,17 @@ int main(int argc, char **argv)
         text->setGeometry(0, 181, 502, 180);
         text->setPlainText(QStringLiteral("The quick brown fox jumps over the lazy dog."));
         (new QStatusBar(&w))->setGeometry(0, 403, 502, 19);
+        if (needs) {
+            text->setFont(QFont(QStringLiteral("DejaVu Serif"), 12));
+            const QDir bitmaps(QStringLiteral(ZELVAR_BITMAPS));
+            int x = 40;
+            for (const QString &name : bitmaps.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+                auto *button = new QToolButton(&w);
+                button->setGeometry(x, 151, 25, 25);
+                button->setIcon(QIcon(QPixmap(bitmaps.filePath(name))));
+                x += 26;
+            }
+        }
     }
     w.show();
     return QApplication::exec();
