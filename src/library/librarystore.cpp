@@ -57,7 +57,6 @@ public:
         return *this;
     }
     Statement &BindNull(int i) { check(sqlite3_bind_null(stmt_, i)); return *this; }
-    sqlite3_stmt *Handle() const { return stmt_; }
 
     // A row (true) or the end (false).
     bool Step()
@@ -185,12 +184,6 @@ CREATE TABLE IF NOT EXISTS user.folders(
 // Steps from one schema version of the index to the next; entry i migrates
 // version i+1 to i+2. None yet: version 1 is the first.
 const char *const IndexMigrations[] = {nullptr};
-
-void check(int rc)
-{
-    if (rc != SQLITE_OK)
-        throw TStoreError(rc, QStringLiteral("cannot store a value"));
-}
 
 bool isDamage(int code)
 {
