@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
+#include <list>
 #include <tuple>
 
 namespace {
@@ -183,4 +186,26 @@ QString MakeFontVersion(const TestSandbox &sandbox, const QString &relPath, cons
     if (!extraEdit.isEmpty())
         edit += extraEdit + QLatin1Char('\n');
     return EditFontWithFontTools(sandbox, QStringLiteral("DejaVuSans.ttf"), relPath, edit);
+}
+
+QString FontsMadeByScript(const QString &script)
+{
+    // One folder per script, kept (and its fonts made) until the program ends.
+    static QHash<QString, QString> made;
+    static std::list<QTemporaryDir> dirs;
+    if (const auto it = made.constFind(script); it != made.cend())
+        return *it;
+    QString result;
+    const QString python = PythonWithFontTools();
+    QTemporaryDir &dir = dirs.emplace_back();
+    if (!python.isEmpty() && dir.isValid()) {
+        QProcess p;
+        p.start(python, {qEnvironmentVariable("ZELVAR_SOURCE_DIR") + QStringLiteral("/tests/support/") + script, dir.path()});
+        if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            result = dir.path();
+        else
+            qWarning("%s failed: %s", qPrintable(script), p.readAllStandardError().constData());
+    }
+    made.insert(script, result);
+    return result;
 }

@@ -42,6 +42,11 @@ QString CopyFontInto(const TestSandbox &sandbox, const QString &systemFileName, 
 // when there is none.
 QString PythonWithFontTools();
 
+// Runs the fontTools script tests/support/<script> into a temporary folder
+// made once per test program for that script, and gives the folder; empty
+// when the fonts cannot be made (the reason is logged).
+QString FontsMadeByScript(const QString &script);
+
 // Makes sandbox file relPath from the installed font systemFileName with
 // fontTools: the python statements `edit` run with the font loaded as `font`
 // (a fontTools TTFont) before it is saved. Empty when the font or fontTools
